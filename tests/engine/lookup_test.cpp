@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/lookup.h"
 #include "engine/saturation_table.h"
+#include "literal_lookup.h"
 
 namespace {
 
@@ -167,5 +169,29 @@ TEST(Lookup, InterpolatedValuesStayBetweenTheirRows) {
       EXPECT_GE(c.value, std::min(c.lo, c.hi)) << "rows " << i << ", " << i + 1;
       EXPECT_LE(c.value, std::max(c.lo, c.hi)) << "rows " << i << ", " << i + 1;
     }
+  }
+}
+
+TEST(Lookup, AgreesWithTheStepByStepAlgorithmEverywhere) {
+  // Every key, the doubles next to it, midpoints, thirds, and points outside.
+  const int valueColumns[] = {COLUMN_P, COLUMN_T, COLUMN_H_WATER, COLUMN_H_STEAM, COLUMN_S_WATER, COLUMN_S_STEAM};
+  for (int key : {COLUMN_P, COLUMN_T}) {
+    std::vector<double> xs{-kInf, kInf, kNaN, -0.0, 0.0, -1.0, 1e300};
+    for (int i = 0; i < kSaturationRowCount; ++i) {
+      const double k = SaturationTable[i].Column(key);
+      xs.insert(xs.end(), {k, std::nextafter(k, -kInf), std::nextafter(k, kInf)});
+      if (i + 1 < kSaturationRowCount) {
+        const double next = SaturationTable[i + 1].Column(key);
+        xs.insert(xs.end(), {(k + next) / 2, k + (next - k) / 3, next - (next - k) / 7});
+      }
+    }
+    for (double x : xs)
+      for (int value : valueColumns)
+        for (int digits : {3, 4}) {
+          const double expected = LiteralLookup(x, key, value, digits);
+          EXPECT_TRUE(Same(LookupProperty(x, key, value, digits), expected) ||
+                      (std::isnan(expected) && std::isnan(LookupProperty(x, key, value, digits))))
+              << "x = " << x << " key " << key << " value " << value << " digits " << digits;
+        }
   }
 }

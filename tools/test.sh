@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test:
+#  1. the main build (g++): unit tests in "C" and ru_RU.UTF-8, the table
+#     generator check, a benchmark smoke run;
+#  2. the sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer):
+#     the engine tests again and a bounded run of the fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-deps.sh
+
+cmake -S . -B build -G Ninja
+cmake --build build
+ctest --test-dir build --output-on-failure -j2
+
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja \
+  -DHS_SANITIZE=ON -DHS_FUZZ=ON -DHS_BUILD_BENCH=OFF
+cmake --build build-sanitize
+ctest --test-dir build-sanitize --output-on-failure -j2
