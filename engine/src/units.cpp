@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <initializer_list>
 
 #include "engine/lookup.h"
 #include "engine/saturation_table.h"
@@ -78,44 +79,44 @@ std::string TrimZeros(std::string text) {
   return text;
 }
 
-bool CheckPressureRange(double value, std::string_view unit, const RangeReporter& report) {
-  const double lowest = SaturationTable[0].p;
-  const double highest = SaturationTable[kSaturationRowCount - 1].p;
-  const double p = ToPascal(value, unit);
-  if (p >= lowest && p <= highest) return true;  // false for NaN as well
+namespace {
 
+// The admissible range of one quantity: its table bounds and, per unit, how a
+// bound is expressed in that unit.
+struct RangeUnit {
+  std::string_view literal;
+  double (*fromTable)(double);
+};
+
+bool CheckRange(double tableValue, double lowest, double highest, std::string_view unit,
+                std::initializer_list<RangeUnit> units, int decimals, std::string_view format,
+                const RangeReporter& report) {
+  if (tableValue >= lowest && tableValue <= highest) return true;  // false for NaN as well
   std::string lower;
   std::string upper;
-  const auto bounds = [&](double factor, std::string_view literal) {
-    lower = TrimZeros(FormatFixed(lowest * factor, 6)).append(literal);
-    upper = TrimZeros(FormatFixed(highest * factor, 6)).append(literal);
-  };
-  if (UnitEquals(unit, UNIT_PASCAL))
-    bounds(1.0, UNIT_PASCAL);
-  else if (UnitEquals(unit, UNIT_KILOPASCAL))
-    bounds(0.001, UNIT_KILOPASCAL);
-  else if (UnitEquals(unit, UNIT_MEGAPASCAL))
-    bounds(0.000001, UNIT_MEGAPASCAL);
-  if (report) report(RangeMessage(kPressureMessage, lower, upper));
+  for (const RangeUnit& candidate : units)
+    if (UnitEquals(unit, candidate.literal)) {
+      lower = TrimZeros(FormatFixed(candidate.fromTable(lowest), decimals)).append(candidate.literal);
+      upper = TrimZeros(FormatFixed(candidate.fromTable(highest), decimals)).append(candidate.literal);
+      break;
+    }
+  if (report) report(RangeMessage(format, lower, upper));
   return false;
 }
 
-bool CheckTemperatureRange(double value, std::string_view unit, const RangeReporter& report) {
-  const double lowest = SaturationTable[0].t;
-  const double highest = SaturationTable[kSaturationRowCount - 1].t;
-  const double t = ToCelsius(value, unit);
-  if (t >= lowest && t <= highest) return true;  // false for NaN as well
+}  // namespace
 
-  std::string lower;
-  std::string upper;
-  const auto bounds = [&](double offset, std::string_view literal) {
-    lower = TrimZeros(FormatFixed(lowest + offset, 3)).append(literal);
-    upper = TrimZeros(FormatFixed(highest + offset, 3)).append(literal);
-  };
-  if (UnitEquals(unit, UNIT_KELVIN))
-    bounds(kCelsiusOffset, UNIT_KELVIN);
-  else if (UnitEquals(unit, UNIT_CELSIUS))
-    bounds(0.0, UNIT_CELSIUS);
-  if (report) report(RangeMessage(kTemperatureMessage, lower, upper));
-  return false;
+bool CheckPressureRange(double value, std::string_view unit, const RangeReporter& report) {
+  return CheckRange(ToPascal(value, unit), SaturationTable[0].p, SaturationTable[kSaturationRowCount - 1].p, unit,
+                    {{UNIT_PASCAL, [](double pa) { return pa; }},
+                     {UNIT_KILOPASCAL, [](double pa) { return pa * 0.001; }},
+                     {UNIT_MEGAPASCAL, [](double pa) { return pa * 0.000001; }}},
+                    6, kPressureMessage, report);
+}
+
+bool CheckTemperatureRange(double value, std::string_view unit, const RangeReporter& report) {
+  return CheckRange(ToCelsius(value, unit), SaturationTable[0].t, SaturationTable[kSaturationRowCount - 1].t, unit,
+                    {{UNIT_KELVIN, [](double c) { return c + kCelsiusOffset; }},
+                     {UNIT_CELSIUS, [](double c) { return c; }}},
+                    3, kTemperatureMessage, report);
 }
