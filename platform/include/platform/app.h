@@ -1,0 +1,66 @@
+#pragma once
+
+// The application object and its message loop: Qt's event loop plus the idle
+// processing the windows rely on. After the loop has dispatched a message
+// that counts (input, focus and activation, show and hide, close, a window
+// timer tick, a posted command) and is about to wait for more, one idle pass
+// runs: the idle command-state request goes to the main window and all its
+// descendants, so the bars bring their commands up to date. No pass runs while
+// a nested loop (a modal box) or a popup menu is up.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "platform/cmdtarget.h"
+
+class CWnd;
+class QApplication;
+
+class CWinApp : public CCmdTarget {
+ public:
+  CWinApp();
+  ~CWinApp() override;
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+
+  static CWinApp* Get();  // the one application object, if any
+
+  // Start-up: create the main window. False ends the program at once.
+  virtual bool InitInstance();
+  // Runs the message loop until a quit request; answers its exit code.
+  virtual int Run();
+  // One idle pass; answers whether more idle work is wanted (none here).
+  virtual bool OnIdle(long count);
+
+  // Installs the idle hooks on the running Qt application (Run does it; tests
+  // driving their own loops call it directly).
+  void AttachToEventLoop();
+  // Counts of idle passes run so far, for tests.
+  long IdlePassCount() const { return m_idlePasses; }
+
+  void OnAppExit();  // 57665: ask the main window to close
+
+  CWnd* m_pMainWnd = nullptr;
+
+  HS_DECLARE_MESSAGE_MAP()
+
+ private:
+  friend class IdleWatcher;
+  void AboutToBlock();
+  bool m_idlePending = false;
+  long m_idlePasses = 0;
+  QObject* m_watcher = nullptr;
+};
+
+// Runs fn from the message loop after the messages already queued.
+void PostToLoop(std::function<void()> fn);
+// Asks the message loop to end with the exit code, after what is already queued.
+void PostQuitMessage(int exitCode);
+// The application title (string 57344), the caption of every message box.
+QString ApplicationTitle();
+
+// Program entry: makes the Qt application, runs InitInstance of the
+// application object and then its loop; answers the exit code.
+int RunApplication(int argc, char** argv);

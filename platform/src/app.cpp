@@ -1,0 +1,185 @@
+#include "platform/app.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QThread>
+#include <QWidget>
+
+#include "platform/ids.h"
+#include "platform/resources.h"
+#include "platform/wnd.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+// A queued call: how posted messages travel through the event loop.
+class CallEvent : public QEvent {
+ public:
+  static QEvent::Type Kind() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  explicit CallEvent(std::function<void()> fn) : QEvent(Kind()), fn_(std::move(fn)) {}
+  void Run() { fn_(); }
+
+ private:
+  std::function<void()> fn_;
+};
+
+class Pump : public QObject {
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != CallEvent::Kind()) return QObject::event(event);
+    static_cast<CallEvent*>(event)->Run();
+    return true;
+  }
+};
+
+Pump* ThePump() {
+  static Pump* pump = [] {
+    auto* p = new Pump;
+    // Lives as long as the Qt application.
+    p->moveToThread(QCoreApplication::instance()->thread());
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [p] { delete p; });
+    return p;
+  }();
+  return pump;
+}
+
+}  // namespace
+
+void PostToLoop(std::function<void()> fn) { QCoreApplication::postEvent(ThePump(), new CallEvent(std::move(fn))); }
+
+void PostQuitMessage(int exitCode) {
+  PostToLoop([exitCode] { QCoreApplication::exit(exitCode); });
+}
+
+QString ApplicationTitle() { return LoadString(ids::kAppTitle).value_or(QString()); }
+
+// Watches every event the application dispatches and notes the ones that count
+// for idle processing; runs the pass when the loop is about to wait.
+class IdleWatcher : public QObject {
+ public:
+  explicit IdleWatcher(CWinApp* app) : app_(app) {
+    qApp->installEventFilter(this);
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+      connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { app_->AboutToBlock(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (Counts(receiver, event)) app_->m_idlePending = true;
+    return false;
+  }
+
+ private:
+  bool Counts(QObject* receiver, QEvent* event) {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonRelease:
+      case QEvent::Wheel:
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate:
+      case QEvent::WindowStateChange:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Close:
+        return true;
+      case QEvent::MouseMove:
+      case QEvent::NonClientAreaMouseMove: {
+        // A move to the same place as the last one does not count.
+        const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
+        QPointF& last = event->type() == QEvent::MouseMove ? lastMove_ : lastNonClientMove_;
+        const bool moved = at != last;
+        last = at;
+        return moved;
+      }
+      case QEvent::Timer:
+        return IsWindowTimerEvent(receiver);  // not the caret or other internal timers
+      default:
+        return event->type() == CallEvent::Kind();
+    }
+  }
+
+  CWinApp* app_;
+  QPointF lastMove_{-1, -1};
+  QPointF lastNonClientMove_{-1, -1};
+};
+
+CWinApp::CWinApp() { g_app = this; }
+
+CWinApp::~CWinApp() {
+  delete m_watcher;
+  if (g_app == this) g_app = nullptr;
+}
+
+CWinApp* CWinApp::Get() { return g_app; }
+
+const MessageMap* CWinApp::ThisMessageMap() {
+  static const MessageMapEntry entries[] = {
+      OnCommand<&CWinApp::OnAppExit>(ids::kAppExit),
+  };
+  static const MessageMap map{&CCmdTarget::ThisMessageMap, entries};
+  return &map;
+}
+
+bool CWinApp::InitInstance() { return true; }
+
+void CWinApp::AttachToEventLoop() {
+  if (m_watcher == nullptr) m_watcher = new IdleWatcher(this);
+}
+
+int CWinApp::Run() {
+  AttachToEventLoop();
+  return QApplication::exec();
+}
+
+void CWinApp::AboutToBlock() {
+  if (QThread::currentThread()->loopLevel() > 1) return;  // a modal box runs its own loop
+  QWidget* popup = QApplication::activePopupWidget();
+  if (popup != nullptr) {
+    // The menu loop goes idle: the window that owns the menu updates its prompt.
+    for (QWidget* w = popup; w != nullptr; w = w->parentWidget())
+      if (CWnd* owner = CWnd::FromWidget(w->window())) {
+        owner->OnEnterIdle(CWnd::kMenuIdleReason);
+        break;
+      }
+    return;
+  }
+  if (QApplication::activeModalWidget() != nullptr || !m_idlePending) return;
+  m_idlePending = false;
+  OnIdle(0);
+}
+
+bool CWinApp::OnIdle(long) {
+  ++m_idlePasses;
+  if (m_pMainWnd == nullptr || !m_pMainWnd->IsWindowVisible()) return false;
+  QWidget* main = m_pMainWnd->GetSafeHwnd();
+  // The main window, then every descendant window that has an object.
+  m_pMainWnd->OnIdleUpdateCmdUI(true);
+  const QList<QWidget*> descendants = main->findChildren<QWidget*>();
+  for (QWidget* child : descendants)
+    if (CWnd* wnd = CWnd::FromWidget(child)) wnd->OnIdleUpdateCmdUI(true);
+  return false;
+}
+
+void CWinApp::OnAppExit() {
+  if (m_pMainWnd != nullptr) m_pMainWnd->OnClose();
+}
+
+int RunApplication(int argc, char** argv) {
+  QApplication application(argc, argv);
+  CWinApp* app = CWinApp::Get();
+  if (app == nullptr || !app->InitInstance()) return 0;
+  return app->Run();
+}

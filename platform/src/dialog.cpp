@@ -1,0 +1,336 @@
+#include "platform/dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "platform/controlbars.h"
+#include "platform/ids.h"
+#include "platform/menu.h"
+
+DialogUnits DialogUnits::ForFont(const QFont& font) {
+  const QFontMetrics metrics(font);
+  // The average width of the 52 Latin letters, rounded, and the font height.
+  const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
+namespace {
+// a * b / c rounded to the nearest integer.
+int MulDiv(int a, int b, int c) { return static_cast<int>((static_cast<long long>(a) * b * 2 + c) / (2LL * c)); }
+}  // namespace
+
+QRect DialogUnits::ToPixels(const QRect& du) const {
+  return {MulDiv(du.x(), cx, 4), MulDiv(du.y(), cy, 8), MulDiv(du.width(), cx, 4), MulDiv(du.height(), cy, 8)};
+}
+
+QSize DialogUnits::ToPixels(const QSize& du) const { return {MulDiv(du.width(), cx, 4), MulDiv(du.height(), cy, 8)}; }
+
+QFont TemplateFont(const DialogTemplate& dialog) {
+  QFont font(dialog.fontFamily.isEmpty() ? QApplication::font().family() : dialog.fontFamily);
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(dialog.fontPointSize > 0 ? dialog.fontPointSize : 8);
+  return font;
+}
+
+// --- DialogWindow ---------------------------------------------------------
+
+DialogWindow::DialogWindow(CDialog* owner, QWidget* parent) : QDialog(parent), owner_(owner), client_(new QWidget(this)) {}
+
+void DialogWindow::SetMenuBar(QMenuBar* bar) {
+  menuBar_ = bar;
+  SetClientSize(client_->size());
+}
+
+void DialogWindow::SetClientSize(const QSize& size) {
+  const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  client_->resize(size);
+  setFixedSize(size.width(), size.height() + menuHeight);
+  LayOut();
+}
+
+QRect DialogWindow::WindowRect() const { return {pos(), size()}; }
+
+void DialogWindow::SetWindowRect(const QRect& rect) {
+  move(rect.topLeft());
+  const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  SetClientSize({rect.width(), rect.height() - menuHeight});
+}
+
+void DialogWindow::LayOut() {
+  const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuHeight);
+  client_->setGeometry(0, menuHeight, width(), height() - menuHeight);
+}
+
+void DialogWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayOut();
+}
+
+// Enter presses the focused push button, else the default one, else sends OK;
+// Escape sends Cancel. Commands are posted, so a handler may destroy the window.
+void DialogWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+        button->click();
+      } else {
+        unsigned id = ids::kOk;
+        for (QPushButton* b : client_->findChildren<QPushButton*>())
+          if (b->isDefault()) id = CWnd::ControlId(b);
+        owner_->PostCommand(id);
+      }
+      return;
+    }
+    case Qt::Key_Escape:
+      owner_->PostCommand(ids::kCancel);
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+void DialogWindow::accept() { owner_->PostCommand(ids::kOk); }
+void DialogWindow::reject() { owner_->PostCommand(ids::kCancel); }
+
+// --- CDataExchange ----------------------------------------------------------
+
+QWidget* CDataExchange::PrepareCtrl(int id) {
+  QWidget* control = m_pDlgWnd->GetDlgItem(id);
+  m_lastControl = control;
+  return control;
+}
+
+// The control that failed gets the focus, with its whole text selected.
+void CDataExchange::Fail() {
+  m_failed = true;
+  if (!m_lastControl) return;
+  m_lastControl->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(m_lastControl.data())) edit->selectAll();
+}
+
+// --- CDialog ----------------------------------------------------------------
+
+const MessageMap* CDialog::ThisMessageMap() {
+  static const MessageMapEntry entries[] = {
+      OnCommand<&CDialog::OnOK>(ids::kOk),
+      OnCommand<&CDialog::OnCancel>(ids::kCancel),
+  };
+  static const MessageMap map{&CWnd::ThisMessageMap, entries};
+  return &map;
+}
+
+DialogWindow* CDialog::Window() const { return static_cast<DialogWindow*>(GetSafeHwnd()); }
+
+QWidget* CDialog::ClientArea() const { return Window() ? Window()->Client() : nullptr; }
+
+QWidget* CDialog::GetDlgItem(int id) const {
+  const auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second.data();
+}
+
+bool CDialog::CreateWindowFromTemplate(unsigned templateId, CWnd* parent) {
+  const DialogTemplate* dialog = Resources().Dialog(templateId);
+  if (dialog == nullptr || GetSafeHwnd() != nullptr) return false;
+
+  auto* window = new DialogWindow(this, parent ? parent->GetSafeHwnd() : nullptr);
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+  if (dialog->style & dlgstyle::kCaption) flags |= Qt::WindowTitleHint;
+  if (dialog->style & dlgstyle::kSysMenu) flags |= Qt::WindowSystemMenuHint;
+  if (dialog->style & dlgstyle::kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+  window->setWindowFlags(flags);
+  window->setWindowTitle(dialog->title);
+  Attach(window);
+
+  const QFont font = TemplateFont(*dialog);
+  window->Client()->setFont(font);
+  m_units = DialogUnits::ForFont(font);
+  if (dialog->menuId != 0)
+    if (const MenuTemplate* menu = Resources().Menu(dialog->menuId))
+      window->SetMenuBar(BuildMenuBar(*menu, this, window));
+  window->SetClientSize(m_units.ToPixels(dialog->size));
+  CreateControls(*dialog);
+  return true;
+}
+
+void CDialog::CreateControls(const DialogTemplate& dialog) {
+  QWidget* client = ClientArea();
+  QWidget* previousTabStop = nullptr;
+  QButtonGroup* radioGroup = nullptr;
+  for (const ControlTemplate& control : dialog.controls) {
+    QWidget* widget = nullptr;
+    const bool group = control.style & ctlstyle::kGroup;
+    if (group) radioGroup = nullptr;
+    const unsigned id = control.id < 0 ? 0 : static_cast<unsigned>(control.id);
+    QRect rect = m_units.ToPixels(control.rect);
+    switch (control.kind) {
+      case ControlKind::Static: {
+        auto* label = new QLabel(control.text, client);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget = label;
+        break;
+      }
+      case ControlKind::Icon: {
+        auto* label = new QLabel(client);
+        const QIcon icon = Resources().Icon(control.iconId);
+        label->setPixmap(icon.pixmap(32, 32));
+        rect.setSize({32, 32});
+        widget = label;
+        break;
+      }
+      case ControlKind::GroupBox: {
+        auto* box = new QGroupBox(control.text, client);
+        // Like the original, a group box is only a picture: clicks go through it.
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setFocusPolicy(Qt::NoFocus);
+        widget = box;
+        break;
+      }
+      case ControlKind::PushButton:
+      case ControlKind::DefPushButton: {
+        auto* button = new QPushButton(control.text, client);
+        button->setAutoDefault(false);
+        button->setDefault(control.kind == ControlKind::DefPushButton);
+        if (control.style & ctlstyle::kLeftText) button->setStyleSheet(QStringLiteral("text-align: left;"));
+        QObject::connect(button, &QPushButton::clicked, button, [this, id] { PostCommand(id); });
+        widget = button;
+        break;
+      }
+      case ControlKind::AutoRadioButton: {
+        auto* radio = new QRadioButton(control.text, client);
+        if (radioGroup == nullptr) radioGroup = new QButtonGroup(client);
+        radioGroup->addButton(radio);
+        QObject::connect(radio, &QRadioButton::clicked, radio, [this, id] { PostCommand(id); });
+        widget = radio;
+        break;
+      }
+      case ControlKind::Edit: {
+        auto* edit = new QLineEdit(control.text, client);
+        edit->setReadOnly(control.style & ctlstyle::kReadOnly);
+        edit->setFrame(control.style & ctlstyle::kBorder);
+        widget = edit;
+        break;
+      }
+      case ControlKind::DropDownList: {
+        auto* combo = new QComboBox(client);
+        combo->setEditable(false);
+        // The template height is the dropped list's; the closed box is one line.
+        rect.setHeight(combo->sizeHint().height());
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                         [this, id] { PostCommand(id, notify::kSelChange); });
+        widget = combo;
+        break;
+      }
+    }
+    widget->setGeometry(rect);
+    SetControlId(widget, id);
+    if (control.id >= 0) m_controls[control.id] = widget;
+    if (control.kind == ControlKind::Static || control.kind == ControlKind::Icon ||
+        control.kind == ControlKind::GroupBox) {
+      widget->setFocusPolicy(Qt::NoFocus);
+    } else {
+      widget->setFocusPolicy((control.style & ctlstyle::kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+      if (control.style & ctlstyle::kTabStop) {
+        if (previousTabStop) QWidget::setTabOrder(previousTabStop, widget);
+        previousTabStop = widget;
+      }
+    }
+    widget->show();
+  }
+}
+
+void CDialog::FocusFirstControl() {
+  for (QWidget* child : ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->focusPolicy() & Qt::TabFocus && child->isEnabled()) {
+      child->setFocus(Qt::TabFocusReason);
+      return;
+    }
+}
+
+bool CDialog::Create(unsigned templateId, CWnd* parent) {
+  if (!CreateWindowFromTemplate(templateId, parent)) return false;
+  QPointer<QWidget> window = GetSafeHwnd();
+  const bool focusFirst = OnInitDialog();
+  if (!window) return false;  // destroyed during its initialisation
+  if (Resources().Dialog(templateId)->style & dlgstyle::kVisible) window->show();
+  if (focusFirst) FocusFirstControl();
+  return true;
+}
+
+int CDialog::DoModal(unsigned templateId) {
+  if (!CreateWindowFromTemplate(templateId, nullptr)) return -1;
+  m_modal = true;
+  DialogWindow* window = Window();
+  window->setModal(true);
+  if (OnInitDialog()) FocusFirstControl();
+  const int result = window->exec();
+  m_modal = false;
+  DestroyWindow();
+  return result;
+}
+
+void CDialog::EndDialog(int result) {
+  if (m_modal && Window()) Window()->done(result);
+}
+
+bool CDialog::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+  CDataExchange dx(this, saveAndValidate);
+  DoDataExchange(&dx);
+  return !dx.Failed();
+}
+
+void CDialog::OnOK() {
+  if (UpdateData(true)) EndDialog(static_cast<int>(ids::kOk));
+}
+
+void CDialog::OnCancel() { EndDialog(static_cast<int>(ids::kCancel)); }
+
+// The close box and Alt+F4 are a Cancel, queued like the original's.
+void CDialog::OnClose() { PostCommand(ids::kCancel); }
+
+QRect CDialog::RepositionBars(unsigned first, unsigned last, bool queryOnly) {
+  QWidget* client = ClientArea();
+  if (client == nullptr) return {};
+  QRect left = client->rect();
+  for (QObject* child : client->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    auto* bar = dynamic_cast<CControlBar*>(CWnd::FromWidget(widget));
+    if (bar == nullptr || widget->isHidden()) continue;
+    const unsigned id = bar->GetDlgCtrlID();
+    if (id < first || id > last) continue;
+    const int height = bar->BarHeight();
+    QRect place;
+    if (bar->IsDockedBottom()) {
+      place = QRect(left.left(), left.bottom() + 1 - height, left.width(), height);
+      left.setBottom(left.bottom() - height);
+    } else {
+      place = QRect(left.left(), left.top(), left.width(), height);
+      left.setTop(left.top() + height);
+    }
+    if (!queryOnly) widget->setGeometry(place);
+  }
+  return left;
+}

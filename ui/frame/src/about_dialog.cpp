@@ -1,0 +1,23 @@
+#include "frame/about_dialog.h"
+
+#include "frame/modeless_main.h"
+#include "platform/ids.h"
+
+int CAboutDlg::Run() { return DoModal(frameids::kAboutTemplate); }
+
+void AddFrameResources(ResourceSet& resources) {
+  DialogTemplate about;
+  about.title = QStringLiteral("About Parovik");
+  about.size = {275, 58};
+  about.fontFamily = QStringLiteral("MS Sans Serif");
+  about.fontPointSize = 8;
+  about.style = dlgstyle::kCaption | dlgstyle::kSysMenu | dlgstyle::kModalFrame;
+  about.controls = {
+      {102, ControlKind::Icon, {}, {11, 17, 20, 20}, 0, 102},
+      {-1, ControlKind::Static, QStringLiteral("Parovik, версия 1.0.0.1"), {40, 23, 119, 8}, 0, 0},
+      {static_cast<int>(ids::kOk), ControlKind::DefPushButton, QStringLiteral("OK"), {218, 7, 50, 14},
+       ctlstyle::kTabStop | ctlstyle::kGroup, 0},
+      {-1, ControlKind::Static, QStringLiteral("2026 год"), {40, 35, 44, 8}, 0, 0},
+  };
+  resources.AddDialog(frameids::kAboutTemplate, std::move(about));
+}

@@ -1,0 +1,209 @@
+#include "frame/modeless_main.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include "frame/about_dialog.h"
+#include "platform/app.h"
+#include "platform/ids.h"
+#include "platform/menu.h"
+#include "platform/messagebox.h"
+#include "platform/resources.h"
+
+namespace {
+
+// Bar styles: child, visible, docked (top with a bottom border, bottom with a top border).
+constexpr std::uint32_t kToolBarStyle = barstyle::kAlignTop | barstyle::kBorderBottom;
+constexpr std::uint32_t kStatusBarStyle = barstyle::kAlignBottom | barstyle::kBorderTop;
+constexpr std::uint32_t kToolTipsFlyByDynamic = barstyle::kTooltips | barstyle::kFlyBy | barstyle::kSizeDynamic;
+
+}  // namespace
+
+// --- the bars -----------------------------------------------------------------
+
+void CDialogStatusBar::Create(CWnd* parent, const unsigned* indicators, int count) {
+  if (!CStatusBar::Create(parent, kStatusBarStyle, ids::kViewStatusBar)) return;
+  SetIndicators(indicators, count);  // a missing pane string only shortens the panes
+  // The first pane: its own id, stretch only (with the normal border), no width of its own.
+  SetPaneInfo(0, GetItemID(0), panestyle::kStretch, 0);
+}
+
+void CDialogStatusBar::OnIdleUpdateCmdUI(bool disableIfNoHandler) {
+  if (IsWindowVisible())
+    if (CWnd* parent = GetParent()) OnUpdateCmdUI(parent, disableIfNoHandler);
+}
+
+void CDialogToolBar::OnIdleUpdateCmdUI(bool disableIfNoHandler) {
+  if (IsWindowVisible())
+    if (CWnd* parent = GetParent()) OnUpdateCmdUI(parent, disableIfNoHandler);
+}
+
+// --- CModelessMain --------------------------------------------------------------
+
+const MessageMap* CModelessMain::ThisMessageMap() {
+  static const MessageMapEntry entries[] = {
+      OnCommand<&CModelessMain::OnAbout>(frameids::kAbout),
+      OnCommandRange<&CModelessMain::OnBarCheck>(ids::kViewToolbar, ids::kViewStatusBar),
+      OnUpdateRange<&CModelessMain::OnUpdateControlBarMenu>(ids::kViewToolbar, ids::kViewStatusBar),
+  };
+  static const MessageMap map{&CModelessDialog::ThisMessageMap, entries};
+  return &map;
+}
+
+CModelessMain::CModelessMain() = default;
+
+bool CModelessMain::Create(unsigned templateId, const unsigned* indicators, int indicatorCount,
+                           const unsigned* buttons, int buttonCount, unsigned toolbarBitmapId) {
+  m_icon = Resources().Icon(templateId);
+  m_indicators = indicators;
+  m_indicatorCount = indicatorCount;
+  m_buttons = buttons;
+  m_buttonCount = buttonCount;
+  m_toolbarBitmapId = toolbarBitmapId;
+  return CDialog::Create(templateId, nullptr);
+}
+
+bool CModelessMain::OnInitDialog() {
+  CModelessDialog::OnInitDialog();
+
+  m_statusBar.Create(this, m_indicators, m_indicatorCount);
+  OnSetMessageString(ids::kIdleMessage);
+
+  if (m_toolBar.Create(this, kToolBarStyle, ids::kViewToolbar)) {
+    m_toolBar.LoadBitmap(m_toolbarBitmapId);
+    m_toolBar.SetButtons(m_buttons, m_buttonCount);
+  }
+  m_toolBar.SetBarStyle(m_toolBar.GetBarStyle() | kToolTipsFlyByDynamic);
+
+  MakeRoomForBars();
+
+  // The desktop's window manager owns the system menu here, so there is none
+  // to extend with the About entry; the About command stays on the menu bar
+  // and the toolbar.
+
+  if (!m_icon.isNull()) Window()->setWindowIcon(m_icon);
+  CentreOnScreen();
+
+  m_timerId = SetTimer(frameids::kTimerId, frameids::kTimerPeriodMs);
+  if (m_timerId == 0) AfxMessageBox(QStringLiteral("Не могу создать таймер!"));
+  return true;
+}
+
+// The dialog grows by exactly the space the bars take: every control moves
+// down by the toolbar's height, the window by both bars' heights, and its
+// width and top-left corner stay.
+void CModelessMain::MakeRoomForBars() {
+  QWidget* client = ClientArea();
+  const QRect start = client->rect();
+  const QRect now = RepositionBars(ids::kFirstControlBar, ids::kLastControlBar, /*queryOnly=*/true);
+  const QPoint offset(now.left() - start.left(), now.top() - start.top());
+  for (QObject* child : client->children())
+    if (auto* widget = qobject_cast<QWidget*>(child)) widget->move(widget->pos() + offset);
+  QRect window = Window()->WindowRect();
+  window.setRight(window.right() + start.width() - now.width());
+  window.setBottom(window.bottom() + start.height() - now.height());
+  Window()->SetWindowRect(window);
+  RepositionBars(ids::kFirstControlBar, ids::kLastControlBar, /*queryOnly=*/false);
+}
+
+void CModelessMain::CentreOnScreen() {
+  QWidget* window = Window();
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QSize frame = window->frameGeometry().size().expandedTo(window->size());
+  window->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+}
+
+// Each tick first brings any pending repaint of the window to the screen.
+void CModelessMain::OnTimer(unsigned) {
+  if (QWidget* window = GetSafeHwnd()) QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+}
+
+void CModelessMain::OnClose() {
+  if (m_timerId != 0) {
+    KillTimer(m_timerId);
+    m_timerId = 0;
+  }
+  CModelessDialog::OnClose();  // a Cancel is queued: it destroys the window
+  PostQuitMessage(0);
+}
+
+void CModelessMain::OnInitMenuPopup(QMenu* popup, int, bool systemMenu) {
+  if (systemMenu || popup == nullptr) return;
+  const QList<QAction*> items = popup->actions();
+  const int count = static_cast<int>(items.size());
+  for (int i = 0; i < count; ++i) {
+    const unsigned id = MenuItemId(items[i]);
+    if (id == 0) continue;
+    CMenuCmdUI ui(popup, i);
+    if (id == ids::kPopupEntry) {
+      // The entry opens a nested popup: its first item's handler runs, and
+      // leaves the entry itself as it is.
+      QMenu* nested = items[i]->menu();
+      const unsigned first = nested ? MenuItemId(nested->actions().value(0)) : 0;
+      if (first == 0 || first == ids::kPopupEntry) continue;
+      ui.m_nID = first;
+      ui.DoUpdate(this, false);
+    } else {
+      ui.DoUpdate(this, id < ids::kFirstSystemCommand);
+    }
+  }
+}
+
+void CModelessMain::OnMenuSelect(unsigned id, unsigned flags, QObject*) {
+  if (flags == menuflags::kClosed) {
+    m_trackedMessageId = ids::kIdleMessage;
+    OnSetMessageString(ids::kIdleMessage);
+    return;
+  }
+  constexpr unsigned kNoPrompt = menuflags::kSeparator | menuflags::kMenuBreak | menuflags::kMenuBarBreak | menuflags::kPopup;
+  if (id == 0 || (flags & kNoPrompt) != 0) {
+    m_trackedMessageId = 0;
+    return;
+  }
+  if (id >= ids::kFirstSystemCommand && id < frameids::kSystemCommandEnd)
+    id = frameids::kFirstSystemPrompt + (id - ids::kFirstSystemCommand) / 16;
+  m_trackedMessageId = id;
+}
+
+void CModelessMain::OnEnterIdle(int reason) {
+  if (reason == kMenuIdleReason && m_trackedMessageId != m_shownMessageId) OnSetMessageString(m_trackedMessageId);
+}
+
+unsigned CModelessMain::OnSetMessageString(unsigned stringId) {
+  if (stringId != 0)
+    if (const std::optional<QString> text = LoadString(stringId)) m_statusBar.SetWindowText(PromptPart(*text));
+  const unsigned old = m_shownMessageId;
+  m_shownMessageId = stringId;
+  m_trackedMessageId = stringId;
+  return old;
+}
+
+unsigned CModelessMain::OnPopMessageString(unsigned stringId) { return OnSetMessageString(stringId); }
+
+QString CModelessMain::OnToolTipText(unsigned id) {
+  if (id == 0) return {};
+  const std::optional<QString> text = LoadString(id);
+  return text ? TooltipPart(*text).left(79) : QString();
+}
+
+void CModelessMain::OnAbout() {
+  CAboutDlg about;
+  about.Run();
+}
+
+void CModelessMain::OnBarCheck(unsigned id) {
+  CControlBar& bar = id == ids::kViewStatusBar ? static_cast<CControlBar&>(m_statusBar) : m_toolBar;
+  if (bar.GetSafeHwnd() == nullptr) return;
+  // Hidden, the bar leaves its strip empty: nothing is laid out again.
+  bar.ShowWindow(!bar.IsWindowVisible());
+}
+
+void CModelessMain::OnUpdateControlBarMenu(CCmdUI* ui) {
+  CControlBar& bar = ui->m_nID == ids::kViewStatusBar ? static_cast<CControlBar&>(m_statusBar) : m_toolBar;
+  ui->SetCheck(bar.IsWindowVisible() ? 1 : 0);
+}
