@@ -2,12 +2,19 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QUrl>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 
 #include "platform/ids.h"
+#include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/wnd.h"
 
@@ -72,6 +79,16 @@ class IdleWatcher : public QObject {
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (Counts(receiver, event)) app_->m_idlePending = true;
+    if (event->type() == QEvent::KeyPress) {
+      // Each key press once: Qt hands an ignored key on to the parents of the
+      // widget it was typed in, as the same event.
+      auto* widget = qobject_cast<QWidget*>(receiver);
+      const bool handedOn = event == lastKey_ && widget && lastKeyReceiver_ && widget != lastKeyReceiver_ &&
+                            widget->isAncestorOf(lastKeyReceiver_);
+      lastKey_ = event;
+      lastKeyReceiver_ = widget;
+      if (!handedOn) return PreTranslate(receiver, static_cast<QKeyEvent*>(event));
+    }
     return false;
   }
 
@@ -111,7 +128,24 @@ class IdleWatcher : public QObject {
     }
   }
 
+  // A key goes first to the window object of the top-level window it is
+  // typed in; F1 with no Shift, Ctrl or Alt then asks for help.
+  static bool PreTranslate(QObject* receiver, QKeyEvent* key) {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    CWnd* wnd = widget ? CWnd::FromWidget(widget->window()) : nullptr;
+    if (wnd == nullptr) return false;
+    if (wnd->PreTranslateMessage(key)) return true;
+    constexpr auto kChordModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    if (key->key() == Qt::Key_F1 && !(key->modifiers() & kChordModifiers)) {
+      wnd->PostCommand(ids::kHelp);
+      return true;
+    }
+    return false;
+  }
+
   CWinApp* app_;
+  const QEvent* lastKey_ = nullptr;
+  QPointer<QWidget> lastKeyReceiver_;
   QPointF lastMove_{-1, -1};
   QPointF lastNonClientMove_{-1, -1};
 };
@@ -128,6 +162,7 @@ CWinApp* CWinApp::Get() { return g_app; }
 const MessageMap* CWinApp::ThisMessageMap() {
   static const MessageMapEntry entries[] = {
       OnCommand<&CWinApp::OnAppExit>(ids::kAppExit),
+      OnCommand<&CWinApp::OnHelp>(ids::kHelp),
   };
   static const MessageMap map{&CCmdTarget::ThisMessageMap, entries};
   return &map;
@@ -173,13 +208,47 @@ bool CWinApp::OnIdle(long) {
   return false;
 }
 
+void CWinApp::DetachFromEventLoop() {
+  delete m_watcher;
+  m_watcher = nullptr;
+}
+
+void CWinApp::BringMainWindowForward() {
+  if (m_pMainWnd == nullptr) return;
+  QWidget* window = m_pMainWnd->GetSafeHwnd();
+  if (window == nullptr) return;
+  if (!window->isVisible() || window->isMinimized()) window->showNormal();
+  window->raise();
+  window->activateWindow();
+  QWidget* popup = QApplication::activeModalWidget();
+  if (popup != nullptr && popup != window) {
+    popup->raise();
+    popup->activateWindow();
+  }
+}
+
 void CWinApp::OnAppExit() {
   if (m_pMainWnd != nullptr) m_pMainWnd->OnClose();
+}
+
+QString CWinApp::HelpFilePath() const {
+  // The program's own path with its extension replaced by ".HLP".
+  const QFileInfo program(QCoreApplication::applicationFilePath());
+  return program.dir().filePath(program.completeBaseName() + QStringLiteral(".HLP"));
+}
+
+void CWinApp::OnHelp() {
+  const QString path = HelpFilePath();
+  // The file is handed to the desktop's viewer as a file, never to a shell.
+  if (QFileInfo(path).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+  AfxMessageBox(QStringLiteral("Unable to open the help file %1.").arg(path));
 }
 
 int RunApplication(int argc, char** argv) {
   QApplication application(argc, argv);
   CWinApp* app = CWinApp::Get();
-  if (app == nullptr || !app->InitInstance()) return 0;
-  return app->Run();
+  if (app == nullptr) return 0;
+  const int code = app->InitInstance() ? app->Run() : 0;
+  app->DetachFromEventLoop();
+  return code;
 }

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QValidator>
 
 #include "platform/controlbars.h"
 #include "platform/ids.h"
@@ -40,6 +42,16 @@ QFont TemplateFont(const DialogTemplate& dialog) {
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(dialog.fontPointSize > 0 ? dialog.fontPointSize : 8);
   return font;
+}
+
+void SetEditReadOnly(QWidget* widget, bool readOnly) {
+  auto* edit = qobject_cast<QLineEdit*>(widget);
+  if (edit == nullptr) return;
+  edit->setReadOnly(readOnly);
+  QPalette palette = edit->palette();
+  const QPalette parent = edit->parentWidget() ? edit->parentWidget()->palette() : QApplication::palette();
+  palette.setBrush(QPalette::Base, readOnly ? parent.window() : parent.base());
+  edit->setPalette(palette);
 }
 
 // --- DialogWindow ---------------------------------------------------------
@@ -124,6 +136,70 @@ void CDataExchange::Fail() {
   if (auto* edit = qobject_cast<QLineEdit*>(m_lastControl.data())) edit->selectAll();
 }
 
+// --- controls ----------------------------------------------------------------
+
+namespace {
+
+// An edit without automatic horizontal scrolling takes no more text than fits
+// its visible width, as the original did.
+class VisibleWidthValidator : public QValidator {
+ public:
+  explicit VisibleWidthValidator(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
+  State validate(QString& input, int&) const override {
+    const QMargins margins = edit_->textMargins();
+    const int room = edit_->contentsRect().width() - margins.left() - margins.right() - 4;
+    return edit_->fontMetrics().horizontalAdvance(input) <= room ? Acceptable : Invalid;
+  }
+
+ private:
+  QLineEdit* edit_;
+};
+
+// Sends the edit's kill-focus notification to its dialog.
+class FocusWatcher : public QObject {
+ public:
+  FocusWatcher(QWidget* edit, CDialog* dialog, unsigned id) : QObject(edit), dialog_(dialog), id_(id) {
+    edit->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) dialog_->NotifyFromControl(id_, notify::kKillFocus);
+    return false;
+  }
+
+ private:
+  CDialog* dialog_;
+  unsigned id_;
+};
+
+}  // namespace
+
+void CDialog::NotifyFromControl(unsigned id, unsigned notifyCode) {
+  if (m_inUpdateData) return;
+  // A click may end the dialog, so it is queued and runs outside the button;
+  // a lost focus or a new selection is handled at once, in the order the user
+  // made them (the value typed is read before the unit changes).
+  if (notifyCode == notify::kClicked)
+    PostCommand(id, notifyCode);
+  else
+    SendCommand(id, notifyCode);
+}
+
+void CDialog::ComboAddString(int id, const QString& text) {
+  if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id))) {
+    const QSignalBlocker quiet(combo);
+    combo->addItem(text);
+  }
+}
+
+void CDialog::ComboSetCurSel(int id, int index) {
+  if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id))) {
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(index);
+  }
+}
+
 // --- CDialog ----------------------------------------------------------------
 
 const MessageMap* CDialog::ThisMessageMap() {
@@ -181,7 +257,6 @@ void CDialog::CreateControls(const DialogTemplate& dialog) {
     switch (control.kind) {
       case ControlKind::Static: {
         auto* label = new QLabel(control.text, client);
-        label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = label;
         break;
@@ -208,22 +283,32 @@ void CDialog::CreateControls(const DialogTemplate& dialog) {
         button->setAutoDefault(false);
         button->setDefault(control.kind == ControlKind::DefPushButton);
         if (control.style & ctlstyle::kLeftText) button->setStyleSheet(QStringLiteral("text-align: left;"));
-        QObject::connect(button, &QPushButton::clicked, button, [this, id] { PostCommand(id); });
+        QObject::connect(button, &QPushButton::clicked, button, [this, id] { NotifyFromControl(id, notify::kClicked); });
         widget = button;
         break;
       }
       case ControlKind::AutoRadioButton: {
         auto* radio = new QRadioButton(control.text, client);
-        if (radioGroup == nullptr) radioGroup = new QButtonGroup(client);
+        if (radioGroup == nullptr) {
+          // Checked by hand: the program may set any check state, and a
+          // click checks the button and clears the rest of its group.
+          radioGroup = new QButtonGroup(client);
+          radioGroup->setExclusive(false);
+        }
         radioGroup->addButton(radio);
-        QObject::connect(radio, &QRadioButton::clicked, radio, [this, id] { PostCommand(id); });
+        QObject::connect(radio, &QRadioButton::clicked, radio, [this, id, radio, radioGroup] {
+          for (QAbstractButton* other : radioGroup->buttons()) other->setChecked(other == radio);
+          NotifyFromControl(id, notify::kClicked);
+        });
         widget = radio;
         break;
       }
       case ControlKind::Edit: {
         auto* edit = new QLineEdit(control.text, client);
-        edit->setReadOnly(control.style & ctlstyle::kReadOnly);
+        SetEditReadOnly(edit, control.style & ctlstyle::kReadOnly);
         edit->setFrame(control.style & ctlstyle::kBorder);
+        if (!(control.style & ctlstyle::kAutoHScroll)) edit->setValidator(new VisibleWidthValidator(edit));
+        new FocusWatcher(edit, this, id);
         widget = edit;
         break;
       }
@@ -232,11 +317,19 @@ void CDialog::CreateControls(const DialogTemplate& dialog) {
         combo->setEditable(false);
         // The template height is the dropped list's; the closed box is one line.
         rect.setHeight(combo->sizeHint().height());
+        // Only the user's choice notifies; the program selects with signals blocked.
         QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
-                         [this, id] { PostCommand(id, notify::kSelChange); });
+                         [this, id] { NotifyFromControl(id, notify::kSelChange); });
         widget = combo;
         break;
       }
+    }
+    if (control.kind == ControlKind::Static || control.kind == ControlKind::AutoRadioButton) {
+      // This desktop's fonts are wider than the ones the template was laid out
+      // for: a label grows to its text rather than cut it off.
+      const QSize needed = widget->sizeHint();
+      rect.setWidth(std::max(rect.width(), needed.width()));
+      rect.setHeight(std::max(rect.height(), needed.height()));
     }
     widget->setGeometry(rect);
     SetControlId(widget, id);
@@ -297,8 +390,11 @@ bool CDialog::OnInitDialog() {
 void CDialog::DoDataExchange(CDataExchange*) {}
 
 bool CDialog::UpdateData(bool saveAndValidate) {
+  const bool outer = !m_inUpdateData;
+  m_inUpdateData = true;
   CDataExchange dx(this, saveAndValidate);
   DoDataExchange(&dx);
+  if (outer) m_inUpdateData = false;
   return !dx.Failed();
 }
 

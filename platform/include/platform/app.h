@@ -40,7 +40,16 @@ class CWinApp : public CCmdTarget {
   // Counts of idle passes run so far, for tests.
   long IdlePassCount() const { return m_idlePasses; }
 
+  // Shows the main window in its normal state (also when minimised or
+  // hidden), raises and activates it, and then its open modal box, if any.
+  void BringMainWindowForward();
+  // Removes the idle hooks (before the Qt application goes).
+  void DetachFromEventLoop();
+
   void OnAppExit();  // 57665: ask the main window to close
+  // 57670 (F1): open the help file in the desktop's viewer, or say it cannot.
+  void OnHelp();
+  QString HelpFilePath() const;
 
   CWnd* m_pMainWnd = nullptr;
 

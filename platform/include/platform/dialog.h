@@ -30,6 +30,10 @@ struct DialogUnits {
 // desktop's sans-serif font when it is not installed).
 QFont TemplateFont(const DialogTemplate& dialog);
 
+// Makes an edit read-only or editable; a read-only edit shows the window's
+// background, as on the desktop the program came from.
+void SetEditReadOnly(QWidget* edit, bool readOnly);
+
 // The dialog's top-level window.
 class DialogWindow : public QDialog {
  public:
@@ -101,6 +105,15 @@ class CDialog : public CWnd {
   QRect RepositionBars(unsigned first, unsigned last, bool queryOnly);
 
   QWidget* GetDlgItem(int id) const;
+  // A control's notification to this dialog, unless an exchange is running:
+  // like the original, notifications raised by the exchange itself (a focus
+  // lost to its message box) are dropped. Clicks are queued; lost focus and
+  // selection changes are handled at once.
+  void NotifyFromControl(unsigned id, unsigned notifyCode);
+  // Fills and selects in a drop-down list without it counting as the user's choice.
+  void ComboAddString(int id, const QString& text);
+  void ComboSetCurSel(int id, int index);
+
   DialogWindow* Window() const;
   QWidget* ClientArea() const;
   const DialogUnits& Units() const { return m_units; }
@@ -114,4 +127,5 @@ class CDialog : public CWnd {
   DialogUnits m_units;
   std::map<int, QPointer<QWidget>> m_controls;
   bool m_modal = false;
+  bool m_inUpdateData = false;
 };

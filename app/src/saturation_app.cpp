@@ -1,0 +1,46 @@
+#include "app/saturation_app.h"
+
+#include <QApplication>
+
+#include "app/app_resources.h"
+#include "platform/ids.h"
+#include "platform/single_instance.h"
+#include "ui/resource_ids.h"
+#include "ui/saturation_dlg.h"
+
+namespace {
+
+// Status panes: the stretching message pane, then NUM, CAPS, SCRL and the clock.
+const unsigned kIndicators[] = {0, rid::kPaneNum, rid::kPaneCaps, rid::kPaneScroll, rid::kPaneClock};
+// Toolbar: exit, hide, calculator, About, with separators between.
+const unsigned kButtons[] = {ids::kAppExit, 0, rid::kHide, 0, rid::kCalculator, 0, rid::kAbout};
+
+}  // namespace
+
+CSaturationApp::CSaturationApp() = default;
+CSaturationApp::~CSaturationApp() = default;
+
+bool CSaturationApp::InitInstance() {
+  QApplication::setApplicationName(QStringLiteral("parovik"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+  // Closing the window is the window's own business (it ends the loop itself).
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  ResourceSet resources;
+  AddAppResources(resources);
+  InstallResources(std::move(resources));
+
+  m_instance = std::make_unique<SingleInstance>(QString::fromLatin1(kMainWindowClass) + u'\n' + AppTitle());
+  if (m_instance->Claim() == SingleInstance::Role::Secondary) return false;
+  m_instance->OnActivationRequest([this] { BringMainWindowForward(); });
+
+  auto* dialog = new CSaturationDlg;
+  m_pMainWnd = dialog;
+  const bool created = CreateMainDialog(dialog);
+  if (!created) m_pMainWnd = nullptr;
+  return created;
+}
+
+bool CSaturationApp::CreateMainDialog(CSaturationDlg* dialog) {
+  return dialog->Create(rid::kMainDialog, kIndicators, 5, kButtons, 7, rid::kMainDialog);
+}

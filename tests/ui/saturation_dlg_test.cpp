@@ -1,0 +1,281 @@
+// Widget tests of the calculation window, on the real template and resources.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/app_resources.h"
+#include "app/saturation_app.h"
+#include "gui_test_support.h"
+#include "platform/ddx.h"
+#include "ui/resource_ids.h"
+#include "ui/saturation_dlg.h"
+
+class SaturationDlgTest : public QObject {
+  Q_OBJECT
+
+ private:
+  CWinApp* app_ = nullptr;
+  CSaturationDlg* dlg_ = nullptr;
+  MessageBoxRecorder* boxes_ = nullptr;
+  ModalGuard* guard_ = nullptr;
+
+  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg_->GetDlgItem(id)); }
+  QComboBox* Combo(int id) { return qobject_cast<QComboBox*>(dlg_->GetDlgItem(id)); }
+  QRadioButton* Radio(int id) { return qobject_cast<QRadioButton*>(dlg_->GetDlgItem(id)); }
+  QString Text(int id) { return Edit(id)->text(); }
+  void Settle() { RunLoopFor(30); }
+  void ClickCalculate() {
+    QTest::mouseClick(dlg_->GetDlgItem(static_cast<int>(rid::kCalculate)), Qt::LeftButton);
+    Settle();
+  }
+  void Type(int id, const QString& text) {
+    Edit(id)->setFocus();
+    Edit(id)->selectAll();
+    QTest::keyClicks(Edit(id), text);
+  }
+  // The user picks a unit from the list.
+  void ChooseUnit(int id, const QString& unit) {
+    Combo(id)->setFocus();
+    Combo(id)->setCurrentIndex(Combo(id)->findText(unit));
+    Settle();
+  }
+  struct Results {
+    QString hWater, hSteam, sWater, sSteam;
+  };
+  Results Shown() {
+    return {Text(rid::kEditHWater), Text(rid::kEditHSteam), Text(rid::kEditSWater), Text(rid::kEditSSteam)};
+  }
+
+ private slots:
+  void init() {
+    ResourceSet resources;
+    AddAppResources(resources);
+    InstallResources(std::move(resources));
+    app_ = new CWinApp;
+    app_->AttachToEventLoop();
+    boxes_ = new MessageBoxRecorder;
+    guard_ = new ModalGuard;
+    dlg_ = new CSaturationDlg;
+    app_->m_pMainWnd = dlg_;
+    QVERIFY(CSaturationApp::CreateMainDialog(dlg_));
+    QVERIFY(QTest::qWaitForWindowExposed(dlg_->Window()));
+    dlg_->Window()->activateWindow();
+    Settle();
+  }
+
+  void cleanup() {
+    if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    RunLoopFor(0);
+    QVERIFY(guard_->closed.empty());  // no unexpected modal box
+    delete guard_;
+    delete boxes_;
+    delete app_;
+  }
+
+  void startsInTemperatureMode() {
+    QVERIFY(Radio(rid::kRadioTemperature)->isChecked());
+    QVERIFY(!Radio(rid::kRadioPressure)->isChecked());
+    QCOMPARE(Text(rid::kEditTemperature), QStringLiteral("6.982"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("1000"));
+    QVERIFY(!Edit(rid::kEditTemperature)->isReadOnly());
+    QVERIFY(Edit(rid::kEditPressure)->isReadOnly());
+    const Results results = Shown();
+    for (const QString& r : {results.hWater, results.hSteam, results.sWater, results.sSteam}) QCOMPARE(r, QStringLiteral("0"));
+    QCOMPARE(Combo(rid::kComboTemperatureUnit)->currentText(), QStringLiteral("°С"));
+    QCOMPARE(Combo(rid::kComboPressureUnit)->currentText(), QStringLiteral("Па"));
+    QCOMPARE(dlg_->m_temperatureUnit, QStringLiteral("°С"));
+    QCOMPARE(dlg_->m_pressureUnit, QStringLiteral("Па"));
+    QCOMPARE(Combo(rid::kComboPressureUnit)->count(), 3);
+    QCOMPARE(dlg_->Window()->windowTitle(), AppTitle());
+  }
+
+  void calculateAtStartUpGivesTableRowOne() {
+    ClickCalculate();
+    const Results r = Shown();
+    QCOMPARE(r.hWater, QStringLiteral("29.33"));
+    QCOMPARE(r.hSteam, QStringLiteral("2513.8"));
+    QCOMPARE(r.sWater, QStringLiteral("0.106"));
+    QCOMPARE(r.sSteam, QStringLiteral("8.9756"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("1000"));
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  void twoMegapascalsInPressureModeWithEnter() {
+    QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    QVERIFY(Radio(rid::kRadioPressure)->isChecked() && !Radio(rid::kRadioTemperature)->isChecked());
+    QVERIFY(Edit(rid::kEditTemperature)->isReadOnly() && !Edit(rid::kEditPressure)->isReadOnly());
+    QCOMPARE(QApplication::focusWidget(), Edit(rid::kEditPressure));
+    ChooseUnit(rid::kComboPressureUnit, QStringLiteral("МПа"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("0.001"));
+    Type(rid::kEditPressure, QStringLiteral("2"));
+    QTest::keyClick(Edit(rid::kEditPressure), Qt::Key_Return);
+    Settle();
+    QCOMPARE(Text(rid::kEditTemperature), QStringLiteral("212.37"));
+    const Results r = Shown();
+    QCOMPARE(r.hWater, QStringLiteral("908.6"));
+    QCOMPARE(r.hSteam, QStringLiteral("2797.4"));
+    QCOMPARE(r.sWater, QStringLiteral("2.4468"));
+    QCOMPARE(r.sSteam, QStringLiteral("6.3373"));
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  void negativeZeroShowsAsZeroAndReadsBack() {
+    Type(rid::kEditTemperature, QStringLiteral("0.01"));
+    ClickCalculate();
+    QVERIFY(std::signbit(dlg_->m_sWater) && dlg_->m_sWater == 0.0);  // s' is a negative zero
+    QCOMPARE(Text(rid::kEditSWater), QStringLiteral("0"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("611.357"));
+    QVERIFY(dlg_->UpdateData(true));
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  void unitSwitching() {
+    ChooseUnit(rid::kComboPressureUnit, QStringLiteral("кПа"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("1"));
+    ChooseUnit(rid::kComboPressureUnit, QStringLiteral("МПа"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("0.001"));
+    ChooseUnit(rid::kComboTemperatureUnit, QStringLiteral("K"));
+    QCOMPARE(Text(rid::kEditTemperature), QStringLiteral("280.132"));
+    ChooseUnit(rid::kComboTemperatureUnit, QStringLiteral("°С"));
+    QCOMPARE(Text(rid::kEditTemperature), QStringLiteral("6.982"));
+    // The value converted is the one last typed.
+    Type(rid::kEditTemperature, QStringLiteral("100"));
+    ChooseUnit(rid::kComboTemperatureUnit, QStringLiteral("K"));
+    QCOMPARE(Text(rid::kEditTemperature), QStringLiteral("373.15"));
+  }
+
+  void pressureOutOfRangeLeavesTheResults() {
+    ClickCalculate();
+    const Results before = Shown();
+    QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    ChooseUnit(rid::kComboPressureUnit, QStringLiteral("МПа"));
+    Type(rid::kEditPressure, QStringLiteral("23"));
+    ClickCalculate();
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QCOMPARE(boxes_->boxes[0].text,
+             QStringLiteral("Значение давления должно находится в пределах от 0.000611МПа до 22.115МПа!"));
+    QCOMPARE(boxes_->boxes[0].kind, MessageBoxKind::Application);
+    QCOMPARE(boxes_->boxes[0].caption, AppTitle());
+    const Results after = Shown();
+    QCOMPARE(after.hWater, before.hWater);
+    QCOMPARE(after.sSteam, before.sSteam);
+    QCOMPARE(Text(rid::kEditTemperature), QStringLiteral("6.982"));
+    QCOMPARE(QApplication::focusWidget(), Edit(rid::kEditPressure));
+    QCOMPARE(Edit(rid::kEditPressure)->selectedText(), QStringLiteral("23"));
+  }
+
+  void theNumberRule_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("value");
+    QTest::newRow("letters") << "abc" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("blanks") << " \t " << false << 0.0;
+    QTest::newRow("minus zero") << "-0" << false << 0.0;
+    QTest::newRow("hexadecimal") << "0x10" << false << 0.0;
+    QTest::newRow("decimal comma") << "1,5" << false << 0.0;
+    QTest::newRow("infinity") << "inf" << false << 0.0;
+    QTest::newRow("trailing letter") << "12a" << false << 0.0;
+    QTest::newRow("zero") << "0" << true << 0.0;
+    QTest::newRow("zero point") << "0.000" << true << 0.0;
+    QTest::newRow("blanks around") << " 2.5 " << true << 2.5;
+    QTest::newRow("tab around") << "\t7\t" << true << 7.0;
+    QTest::newRow("exponent") << "1e3" << true << 1000.0;
+    QTest::newRow("plus sign") << "+4.25" << true << 4.25;
+    QTest::newRow("negative") << "-1.5" << true << -1.5;
+    QTest::newRow("point first") << ".5" << true << 0.5;
+    // Only the first 31 characters count: the "x" beyond them is never read.
+    QTest::newRow("long") << "1.000000000000000000000000000005x" << true << 1.0;
+    QTest::newRow("long, zeros") << "0000000000000000000000000000000000001" << true << 0.0;
+  }
+
+  void theNumberRule() {
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(double, value);
+    const std::optional<double> parsed = ParseDialogDouble(text);
+    QCOMPARE(parsed.has_value(), accepted);
+    if (accepted) QCOMPARE(*parsed, value);
+  }
+
+  void aFailedReadStopsTheExchangeAtThatEdit() {
+    // Results first, so that the order of the exchange shows.
+    ClickCalculate();
+    QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    Edit(rid::kEditPressure)->setText(QStringLiteral("abc"));
+    Edit(rid::kEditTemperature)->setText(QStringLiteral("50"));
+    Edit(rid::kEditHSteam)->setText(QStringLiteral("1"));
+    QVERIFY(!dlg_->UpdateData(true));
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Please enter a number."));
+    QCOMPARE(QApplication::focusWidget(), Edit(rid::kEditPressure));
+    QCOMPARE(Edit(rid::kEditPressure)->selectedText(), QStringLiteral("abc"));
+    // Earlier controls were read (the radio states), later ones were not.
+    QCOMPARE(dlg_->m_pressureMode, 1);
+    QCOMPARE(dlg_->m_temperature, 6.982);
+    QCOMPARE(dlg_->m_hSteam, 2513.8);
+    Settle();
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});  // the box's own focus change asked nothing more
+  }
+
+  void valueEditsStopAtTheirVisibleWidth() {
+    QLineEdit* edit = Edit(rid::kEditTemperature);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString(60, u'9'));
+    QVERIFY(edit->text().size() < 60);
+    QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->contentsRect().width());
+    // Result edits scroll instead.
+    QVERIFY(Edit(rid::kEditHWater)->validator() == nullptr);
+  }
+
+  void escapeDoesNotCloseAndEnterCalculates() {
+    QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Escape);
+    Settle();
+    QVERIFY(app_->m_pMainWnd != nullptr);
+    QVERIFY(dlg_->Window()->isVisible());
+    QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Enter);
+    Settle();
+    QCOMPARE(Text(rid::kEditHSteam), QStringLiteral("2513.8"));
+  }
+
+  void losingFocusReadsTheFields() {
+    Type(rid::kEditTemperature, QStringLiteral("42"));
+    QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Tab);
+    Settle();
+    QCOMPARE(dlg_->m_temperature, 42.0);
+    QCOMPARE(Edit(rid::kEditTemperature)->cursorPosition(), 0);
+  }
+
+  void comeForwardShowsAHiddenWindow() {
+    dlg_->Window()->showMinimized();
+    dlg_->Window()->hide();
+    app_->BringMainWindowForward();
+    QVERIFY(dlg_->Window()->isVisible());
+    QVERIFY(!dlg_->Window()->isMinimized());
+  }
+
+  void helpWithoutAFileSaysSo() {
+    QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_F1);
+    Settle();
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QVERIFY(boxes_->boxes[0].text.contains(app_->HelpFilePath()));
+    QVERIFY(app_->HelpFilePath().endsWith(QStringLiteral(".HLP")));
+    QVERIFY(dlg_->Window()->isVisible());
+  }
+};
+
+int main(int argc, char** argv) {
+  UseOffscreenUnlessSet();
+  QApplication application(argc, argv);
+  SaturationDlgTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "saturation_dlg_test.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+// Resource, control and command ids of the calculation window.
+namespace rid {
+
+inline constexpr unsigned kMainDialog = 102;  // dialog template, main menu, icon, toolbar bitmap
+inline constexpr unsigned kTrayMenu = 130;
+
+// Controls of template 102.
+inline constexpr int kEditHSteam = 1011;
+inline constexpr int kEditHWater = 1012;
+inline constexpr int kEditTemperature = 1013;
+inline constexpr int kEditPressure = 1014;
+inline constexpr int kRadioTemperature = 1015;
+inline constexpr int kRadioPressure = 1016;
+inline constexpr int kEditSWater = 1017;
+inline constexpr int kEditSSteam = 1018;
+inline constexpr int kComboPressureUnit = 1027;
+inline constexpr int kComboTemperatureUnit = 1028;
+
+// Commands.
+inline constexpr unsigned kCalculate = 32772;
+inline constexpr unsigned kRestore = 32773;
+inline constexpr unsigned kHide = 32775;
+inline constexpr unsigned kTrayExit = 32777;
+inline constexpr unsigned kCalculator = 32780;
+inline constexpr unsigned kAbout = 40003;
+
+// Status panes.
+inline constexpr unsigned kPaneCaps = 59137;
+inline constexpr unsigned kPaneNum = 59138;
+inline constexpr unsigned kPaneScroll = 59139;
+inline constexpr unsigned kPaneClock = 59142;
+
+}  // namespace rid

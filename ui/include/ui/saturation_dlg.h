@@ -1,0 +1,48 @@
+#pragma once
+
+// The calculation window: pick temperature or pressure, give its value and
+// unit, calculate the partner value and h', h'', s', s'' from the table.
+
+#include <QString>
+
+#include "frame/modeless_main.h"
+
+class CSaturationDlg : public CModelessMain {
+ public:
+  CSaturationDlg();
+
+  bool OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
+  bool PreTranslateMessage(QKeyEvent* keyDown) override;
+
+  void OnTemperatureMode();
+  void OnPressureMode();
+  void OnCalculate();
+  void OnPressureUnitChange();
+  void OnTemperatureUnitChange();
+  void OnValueKillFocus();
+
+  // The members, in the order the window keeps them.
+  bool m_calculatorAvailable = true;
+  int m_temperatureMode = 1;
+  int m_pressureMode = 0;
+  double m_pressure = 1000;  // with m_temperature, the pair of the table's row 1
+  double m_temperature = 6.982;
+  double m_hSteam = 0;
+  double m_hWater = 0;
+  QString m_pressureUnit;
+  QString m_temperatureUnit;
+  double m_sSteam = 0;
+  double m_sWater = 0;
+
+  HS_DECLARE_MESSAGE_MAP()
+
+ protected:
+  ~CSaturationDlg() override = default;
+
+ private:
+  void Calculate();
+  void FocusAndSelectAll(int editId);
+  void CollapseSelection(int editId);
+  void SetEditable(int editId, bool editable);
+};

@@ -1,0 +1,169 @@
+#include "ui/saturation_dlg.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <string>
+
+#include "engine/lookup.h"
+#include "engine/units.h"
+#include "platform/ddx.h"
+#include "platform/messagebox.h"
+#include "ui/resource_ids.h"
+
+namespace {
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+// Range messages of the engine go to the application's message box.
+void ShowRangeMessage(const std::string& message) { AfxMessageBox(QString::fromStdString(message)); }
+
+}  // namespace
+
+const MessageMap* CSaturationDlg::ThisMessageMap() {
+  static const MessageMapEntry entries[] = {
+      OnCommand<&CSaturationDlg::OnTemperatureMode>(rid::kRadioTemperature),
+      OnCommand<&CSaturationDlg::OnPressureMode>(rid::kRadioPressure),
+      OnCommand<&CSaturationDlg::OnCalculate>(rid::kCalculate),
+      OnNotify<&CSaturationDlg::OnPressureUnitChange>(notify::kSelChange, rid::kComboPressureUnit),
+      OnNotify<&CSaturationDlg::OnTemperatureUnitChange>(notify::kSelChange, rid::kComboTemperatureUnit),
+      OnNotify<&CSaturationDlg::OnValueKillFocus>(notify::kKillFocus, rid::kEditTemperature),
+      OnNotify<&CSaturationDlg::OnValueKillFocus>(notify::kKillFocus, rid::kEditPressure),
+  };
+  static const MessageMap map{&CModelessMain::ThisMessageMap, entries};
+  return &map;
+}
+
+CSaturationDlg::CSaturationDlg() { m_timerId = 0; }
+
+bool CSaturationDlg::OnInitDialog() {
+  CModelessMain::OnInitDialog();
+  SetEditable(rid::kEditPressure, false);
+  ComboAddString(rid::kComboTemperatureUnit, QString::fromUtf8(UNIT_CELSIUS.data(), UNIT_CELSIUS.size()));
+  ComboAddString(rid::kComboTemperatureUnit, QString::fromUtf8(UNIT_KELVIN.data(), UNIT_KELVIN.size()));
+  ComboSetCurSel(rid::kComboTemperatureUnit, 0);
+  ComboAddString(rid::kComboPressureUnit, QString::fromUtf8(UNIT_PASCAL.data(), UNIT_PASCAL.size()));
+  ComboAddString(rid::kComboPressureUnit, QString::fromUtf8(UNIT_KILOPASCAL.data(), UNIT_KILOPASCAL.size()));
+  ComboAddString(rid::kComboPressureUnit, QString::fromUtf8(UNIT_MEGAPASCAL.data(), UNIT_MEGAPASCAL.size()));
+  ComboSetCurSel(rid::kComboPressureUnit, 0);
+  UpdateData(true);  // takes in the selected units
+  return true;
+}
+
+void CSaturationDlg::DoDataExchange(CDataExchange* dx) {
+  CModelessMain::DoDataExchange(dx);
+  DDX_Check(dx, rid::kRadioTemperature, m_temperatureMode);
+  DDX_Check(dx, rid::kRadioPressure, m_pressureMode);
+  DDX_Text(dx, rid::kEditPressure, m_pressure);
+  DDX_Text(dx, rid::kEditTemperature, m_temperature);
+  DDX_Text(dx, rid::kEditHSteam, m_hSteam);
+  DDX_Text(dx, rid::kEditHWater, m_hWater);
+  DDX_CBString(dx, rid::kComboPressureUnit, m_pressureUnit);
+  DDX_CBString(dx, rid::kComboTemperatureUnit, m_temperatureUnit);
+  DDX_Text(dx, rid::kEditSSteam, m_sSteam);
+  DDX_Text(dx, rid::kEditSWater, m_sWater);
+}
+
+// Enter calculates and Escape does nothing (the window does not close); all
+// other keys go on to the controls.
+bool CSaturationDlg::PreTranslateMessage(QKeyEvent* keyDown) {
+  switch (keyDown->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      PostCommand(rid::kCalculate);
+      return true;
+    case Qt::Key_Escape:
+      return true;
+    default:
+      return CModelessMain::PreTranslateMessage(keyDown);
+  }
+}
+
+void CSaturationDlg::OnTemperatureMode() {
+  UpdateData(true);
+  m_pressureMode = 0;
+  UpdateData(false);
+  SetEditable(rid::kEditTemperature, true);
+  FocusAndSelectAll(rid::kEditTemperature);
+  SetEditable(rid::kEditPressure, false);
+  CollapseSelection(rid::kEditPressure);
+}
+
+void CSaturationDlg::OnPressureMode() {
+  UpdateData(true);
+  m_temperatureMode = 0;
+  UpdateData(false);
+  SetEditable(rid::kEditTemperature, false);
+  CollapseSelection(rid::kEditTemperature);
+  SetEditable(rid::kEditPressure, true);
+  FocusAndSelectAll(rid::kEditPressure);
+}
+
+void CSaturationDlg::OnCalculate() {
+  UpdateData(true);  // a failed read does not stop the calculation
+  Calculate();
+}
+
+void CSaturationDlg::Calculate() {
+  if (m_pressureMode) {
+    const std::string unit = Utf8(m_pressureUnit);
+    if (!CheckPressureRange(m_pressure, unit, ShowRangeMessage)) {
+      FocusAndSelectAll(rid::kEditPressure);
+      return;
+    }
+    const double p = ToPascal(m_pressure, unit);
+    m_hWater = HWaterByPressure(p);
+    m_hSteam = HSteamByPressure(p);
+    m_sWater = SWaterByPressure(p);
+    m_sSteam = SSteamByPressure(p);
+    m_temperature = FromCelsius(TemperatureByPressure(p), Utf8(m_temperatureUnit));
+  }
+  if (m_temperatureMode) {
+    const std::string unit = Utf8(m_temperatureUnit);
+    if (!CheckTemperatureRange(m_temperature, unit, ShowRangeMessage)) {
+      FocusAndSelectAll(rid::kEditTemperature);
+      return;
+    }
+    const double t = ToCelsius(m_temperature, unit);
+    m_hWater = HWaterByTemperature(t);
+    m_hSteam = HSteamByTemperature(t);
+    m_sWater = SWaterByTemperature(t);
+    m_sSteam = SSteamByTemperature(t);
+    m_pressure = FromPascal(PressureByTemperature(t), Utf8(m_pressureUnit));
+  }
+  UpdateData(false);
+}
+
+void CSaturationDlg::OnPressureUnitChange() {
+  const double p = ToPascal(m_pressure, Utf8(m_pressureUnit));
+  UpdateData(true);
+  m_pressure = FromPascal(p, Utf8(m_pressureUnit));
+  UpdateData(false);
+}
+
+void CSaturationDlg::OnTemperatureUnitChange() {
+  const double t = ToCelsius(m_temperature, Utf8(m_temperatureUnit));
+  UpdateData(true);
+  m_temperature = RoundTo(FromCelsius(t, Utf8(m_temperatureUnit)), 3);
+  UpdateData(false);
+}
+
+// Both values are shown from their first character again.
+void CSaturationDlg::OnValueKillFocus() {
+  UpdateData(true);
+  CollapseSelection(rid::kEditPressure);
+  CollapseSelection(rid::kEditTemperature);
+}
+
+void CSaturationDlg::FocusAndSelectAll(int editId) {
+  if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(editId))) {
+    edit->selectAll();
+    edit->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void CSaturationDlg::CollapseSelection(int editId) {
+  if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(editId))) edit->setCursorPosition(0);
+}
+
+void CSaturationDlg::SetEditable(int editId, bool editable) { SetEditReadOnly(GetDlgItem(editId), !editable); }
