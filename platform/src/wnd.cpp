@@ -80,6 +80,8 @@ CWnd* CWnd::FromWidget(const QWidget* widget) {
   return it == Registry().end() ? nullptr : it->second;
 }
 
+std::size_t CWnd::BoundWindowCount() { return Registry().size(); }
+
 unsigned CWnd::ControlId(const QWidget* widget) {
   return widget ? widget->property(kControlIdProperty).toUInt() : 0;
 }
@@ -133,12 +135,12 @@ void CWnd::Attach(QWidget* window) {
   Registry()[window] = this;
   // Children are deleted with their parent window: unbind then.
   QObject::connect(window, &QObject::destroyed, [this, window] {
-    if (Registry().count(window) && Registry()[window] == this && !m_destroying) WindowGone();
+    // By now the guarded pointer to the window is already cleared: name it.
+    if (Registry().count(window) && Registry()[window] == this && !m_destroying) WindowGone(window);
   });
 }
 
-void CWnd::WindowGone() {
-  QWidget* window = m_window;
+void CWnd::WindowGone(const QWidget* window) {
   Registry().erase(window);
   if (m_hook) m_hook->Detach();
   m_hook = nullptr;
@@ -163,7 +165,7 @@ void CWnd::DestroyWindow() {
   // Child windows go with it; their objects are unbound by their destroyed hooks.
   delete window;
   m_destroying = false;
-  WindowGone();
+  WindowGone(window);
 }
 
 bool CWnd::OnCmdMsg(unsigned id, Code code, CCmdUI* ui, bool queryOnly, unsigned notifyCode) {

@@ -73,6 +73,7 @@ class FrameTest : public QObject {
     if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
     RunLoopFor(0);  // lets the queued quit request pass
     QCOMPARE(TestDlg::liveCount, 0);
+    QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});
     delete guard_;
     delete boxes_;
     delete app_;
@@ -378,10 +379,14 @@ class FrameTest : public QObject {
 
   void closeBoxEndsTheLoopAndDeletesTheDialog() {
     QPointer<QWidget> window = dlg_->Window();
+    const QWidget* bars[] = {dlg_->StatusBar().GetSafeHwnd(), dlg_->ToolBar().GetSafeHwnd()};
     window->close();  // the close box and Alt+F4 arrive as a close request
     QCOMPARE(RunLoopFor(3000), 0);
     QCOMPARE(TestDlg::liveCount, 0);
     QVERIFY(window.isNull());
+    // No window of the gone dialog still names an object (a new widget may
+    // come to live at the same address).
+    for (const QWidget* bar : bars) QVERIFY(CWnd::FromWidget(bar) == nullptr);
   }
 
   void escapeIsACancelThatDestroysTheDialog() {

@@ -69,6 +69,7 @@ class SaturationDlgTest : public QObject {
   void cleanup() {
     if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
     RunLoopFor(0);
+    QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});  // every window unbound from its object
     QVERIFY(guard_->closed.empty());  // no unexpected modal box
     delete guard_;
     delete boxes_;

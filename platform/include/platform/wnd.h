@@ -27,6 +27,7 @@ class CWnd : public CCmdTarget {
 
   QWidget* GetSafeHwnd() const { return m_window; }
   static CWnd* FromWidget(const QWidget* widget);  // the object owning that window, if any
+  static std::size_t BoundWindowCount();           // windows that have an object, for tests
 
   // Control id of this window within its dialog (0 when it has none).
   unsigned GetDlgCtrlID() const;
@@ -85,7 +86,7 @@ class CWnd : public CCmdTarget {
   // Binds the object to a freshly made window (taking it over) and hooks its events.
   void Attach(QWidget* window);
   // Called when the window is gone; unbinds and runs the destruction notifications.
-  void WindowGone();
+  void WindowGone(const QWidget* window);
 
   HS_DECLARE_MESSAGE_MAP()
 
