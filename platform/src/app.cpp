@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "platform/ids.h"
+#include "platform/keyboard.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/wnd.h"
@@ -79,6 +80,8 @@ class IdleWatcher : public QObject {
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (Counts(receiver, event)) app_->m_idlePending = true;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+      NoteKeyEventModifiers(static_cast<QKeyEvent*>(event)->nativeModifiers());
     if (event->type() == QEvent::KeyPress) {
       // Each key press once: Qt hands an ignored key on to the parents of the
       // widget it was typed in, as the same event.

@@ -94,7 +94,10 @@ void CheckRounding(double x, int n) {
   const double rounded = RoundTo(x, n);
   if (std::isfinite(x) && n >= 0 && n <= 8 && std::fabs(x) < 1e6) {
     const double unit = std::pow(10.0, -n);
-    Require(std::fabs(rounded - x) <= unit * (0.5 + 1e-6), "RoundTo moves by at most half a unit");
+    // Ties are decided on the double product x * 10^n, so a value a few
+    // units in the last place beyond a half may still go down.
+    const double slack = 4 * std::fabs(std::nextafter(x, INFINITY) - x);
+    Require(std::fabs(rounded - x) <= unit * 0.5 * (1 + 1e-9) + slack, "RoundTo moves by at most half a unit");
   }
 }
 

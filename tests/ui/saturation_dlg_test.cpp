@@ -4,12 +4,27 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+
 #include "app/app_resources.h"
+#include "platform/keyboard.h"
+#include "platform/menu.h"
+#include "platform/tray.h"
 #include "app/saturation_app.h"
 #include "gui_test_support.h"
 #include "platform/ddx.h"
+#include "platform/ids.h"
 #include "ui/resource_ids.h"
 #include "ui/saturation_dlg.h"
 
@@ -42,6 +57,25 @@ class SaturationDlgTest : public QObject {
     Combo(id)->setCurrentIndex(Combo(id)->findText(unit));
     Settle();
   }
+  QString Pane(int index) { return dlg_->StatusBar().ShownPaneText(index); }
+  // A message that counts, then the loop: one idle pass.
+  void IdlePass() {
+    QTest::mouseMove(dlg_->ClientArea(), QPoint(2 + (moves_++ % 7), 3));
+    Settle();
+  }
+  int moves_ = 0;
+  QAction* MenuItem(unsigned id) {
+    for (QAction* top : dlg_->Window()->MenuBar()->actions())
+      for (QAction* item : top->menu()->actions())
+        if (MenuItemId(item) == id) return item;
+    return nullptr;
+  }
+  QMenu* MenuOf(unsigned id) {
+    for (QAction* top : dlg_->Window()->MenuBar()->actions())
+      for (QAction* item : top->menu()->actions())
+        if (MenuItemId(item) == id) return top->menu();
+    return nullptr;
+  }
   struct Results {
     QString hWater, hSteam, sWater, sSteam;
   };
@@ -67,6 +101,8 @@ class SaturationDlgTest : public QObject {
   }
 
   void cleanup() {
+    SetKeyToggleSourceForTesting({});
+    NotifyIcon::SetServiceForTesting({});
     if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
     RunLoopFor(0);
     QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});  // every window unbound from its object
@@ -260,6 +296,170 @@ class SaturationDlgTest : public QObject {
     app_->BringMainWindowForward();
     QVERIFY(dlg_->Window()->isVisible());
     QVERIFY(!dlg_->Window()->isMinimized());
+  }
+
+
+  void panesInOrderAsWideAsTheirTexts() {
+    CStatusBar& bar = dlg_->StatusBar();
+    const unsigned ids[] = {0, rid::kPaneNum, rid::kPaneCaps, rid::kPaneScroll, rid::kPaneClock};
+    const char* texts[] = {"", "NUM", "CAPS", "SCRL", "HH:MM "};
+    QCOMPARE(bar.GetCount(), 5);
+    const QFontMetrics metrics(bar.Bar()->font());
+    for (int i = 0; i < 5; ++i) {
+      QCOMPARE(bar.GetItemID(i), ids[i]);
+      unsigned id = 0;
+      std::uint32_t style = 0;
+      int width = 0;
+      bar.GetPaneInfo(i, id, style, width);
+      if (i > 0) QCOMPARE(width, metrics.horizontalAdvance(QString::fromLatin1(texts[i])));
+    }
+  }
+
+  void lockPanesFollowTheToggles() {
+    bool caps = false, num = true, scroll = false;
+    SetKeyToggleSourceForTesting([&](LockKey key) {
+      return key == LockKey::CapsLock ? caps : key == LockKey::NumLock ? num : scroll;
+    });
+    IdlePass();
+    QCOMPARE(Pane(1), QStringLiteral("NUM"));
+    QCOMPARE(Pane(2), QString());
+    QCOMPARE(Pane(3), QString());
+    caps = true;
+    num = false;
+    scroll = true;
+    IdlePass();
+    QCOMPARE(Pane(1), QString());
+    QCOMPARE(Pane(2), QStringLiteral("CAPS"));
+    QCOMPARE(Pane(3), QStringLiteral("SCRL"));
+  }
+
+  void clockShowsTheTimeAndAdvancesWithTheTimer() {
+    IdlePass();
+    const QRegularExpression format(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"));
+    const QString first = Pane(4);
+    QVERIFY2(format.match(first).hasMatch(), qPrintable(first));
+    // No input from here on: only the timer's ticks bring idle passes.
+    QElapsedTimer waited;
+    waited.start();
+    while (Pane(4) == first && waited.elapsed() < 3000) RunLoopFor(50);
+    QVERIFY(Pane(4) != first);
+    QVERIFY(format.match(Pane(4)).hasMatch());
+  }
+
+  void nothingRefreshesWhileTheBarOrTheWindowIsHidden() {
+    bool caps = false;
+    SetKeyToggleSourceForTesting([&](LockKey key) { return key == LockKey::CapsLock && caps; });
+    IdlePass();
+    QCOMPARE(Pane(2), QString());
+    dlg_->SendCommand(ids::kViewStatusBar);
+    caps = true;
+    IdlePass();
+    QCOMPARE(Pane(2), QString());
+    dlg_->SendCommand(ids::kViewStatusBar);
+    IdlePass();
+    QCOMPARE(Pane(2), QStringLiteral("CAPS"));
+
+    NotifyIcon::SetServiceForTesting([](bool) { return true; });
+    dlg_->SendCommand(rid::kHide);
+    QVERIFY(!dlg_->Window()->isVisible());
+    caps = false;
+    RunLoopFor(1300);  // ticks, but the window is hidden
+    QCOMPARE(Pane(2), QStringLiteral("CAPS"));
+    dlg_->SendCommand(rid::kRestore);
+    IdlePass();
+    QCOMPARE(Pane(2), QString());
+  }
+
+  void hideAndRestoreThroughTheIcon() {
+    NotifyIcon::SetServiceForTesting([](bool) { return true; });
+    const QPoint place = dlg_->Window()->pos();
+    dlg_->SendCommand(rid::kHide);
+    QVERIFY(!dlg_->Window()->isVisible());
+    QVERIFY(dlg_->TrayIcon()->IsShown());
+    QVERIFY(dlg_->TrayIcon()->Icon()->toolTip() == QStringLiteral("Hs"));
+    dlg_->OnTrayIconEvent(CSaturationDlg::kTrayIconId, NotifyIconEvent::Other);  // ignored
+    QVERIFY(!dlg_->Window()->isVisible());
+    dlg_->OnTrayIconEvent(CSaturationDlg::kTrayIconId, NotifyIconEvent::LeftDoubleClick);
+    QVERIFY(dlg_->Window()->isVisible());
+    QVERIFY(!dlg_->Window()->isMinimized());
+    QCOMPARE(dlg_->Window()->pos(), place);
+    QVERIFY(!dlg_->TrayIcon()->IsShown());
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  void theIconMenuRestoresOrEndsTheProgram() {
+    NotifyIcon::SetServiceForTesting([](bool) { return true; });
+    dlg_->SendCommand(rid::kHide);
+    dlg_->OnTrayIconEvent(CSaturationDlg::kTrayIconId, NotifyIconEvent::RightButtonDown);
+    QMenu* menu = dlg_->TrayMenu();
+    QVERIFY(menu != nullptr);
+    QTRY_VERIFY(menu->isVisible());
+    const QList<QAction*> items = menu->actions();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[0]->text(), QStringLiteral("Восстановить"));
+    QVERIFY(items[1]->isSeparator());
+    QCOMPARE(items[2]->text(), QStringLiteral("Выход"));
+    menu->hide();
+    // "Выход" removes the icon and ends the loop with 0; the window is not closed.
+    items[2]->trigger();
+    QCOMPARE(RunLoopFor(3000), 0);
+    QVERIFY(!dlg_->TrayIcon()->IsShown());
+    QVERIFY(app_->m_pMainWnd == dlg_);
+  }
+
+  void trayServiceRefusals() {
+    NotifyIcon::SetServiceForTesting([](bool) { return false; });
+    dlg_->SendCommand(rid::kHide);
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Ошибка добавления пиктограммы!"));
+    QCOMPARE(boxes_->boxes[0].kind, MessageBoxKind::Plain);
+    QCOMPARE(boxes_->boxes[0].caption, AppTitle());
+    QVERIFY(!dlg_->Window()->isVisible());  // hidden all the same
+    app_->BringMainWindowForward();          // as a second start does
+    QVERIFY(dlg_->Window()->isVisible());
+    dlg_->SendCommand(rid::kRestore);
+    QCOMPARE(boxes_->boxes.size(), std::size_t{2});
+    QCOMPARE(boxes_->boxes[1].text, QStringLiteral("Ошибка удаления пиктограммы!"));
+    QVERIFY(dlg_->Window()->isVisible());
+  }
+
+  void calculatorStartsTheFirstFoundOnceWithNoArgument() {
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("started.log"));
+    QFile script(bin.filePath(QStringLiteral("kcalc")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"args:$#\" >> '%1'\n").arg(log).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    dlg_->SendCommand(rid::kCalculator);
+    qputenv("PATH", path);
+    QTRY_VERIFY(QFile::exists(log));
+    QFile started(log);
+    QVERIFY(started.open(QIODevice::ReadOnly));
+    QCOMPARE(started.readAll(), QByteArray("args:0\n"));
+    QVERIFY(dlg_->m_calculatorAvailable);
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  void noCalculatorGreysTheCommand() {
+    IdlePass();
+    QVERIFY(dlg_->ToolBar().ButtonAction(4)->isEnabled());
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    dlg_->SendCommand(rid::kCalculator);
+    qputenv("PATH", path);
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QCOMPARE(boxes_->boxes[0].text, QStringLiteral("В вашей Windows приложение Калькулятор не установлено!"));
+    QCOMPARE(boxes_->boxes[0].kind, MessageBoxKind::Plain);
+    QVERIFY(!dlg_->m_calculatorAvailable);
+    IdlePass();
+    QCOMPARE(dlg_->ToolBar().GetItemID(4), rid::kCalculator);
+    QVERIFY(!dlg_->ToolBar().ButtonAction(4)->isEnabled());
+    emit MenuOf(rid::kCalculator)->aboutToShow();
+    QVERIFY(!MenuItem(rid::kCalculator)->isEnabled());
   }
 
   void helpWithoutAFileSaysSo() {

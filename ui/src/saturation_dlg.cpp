@@ -1,14 +1,20 @@
 #include "ui/saturation_dlg.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <string>
 
 #include "engine/lookup.h"
 #include "engine/units.h"
+#include "platform/app.h"
 #include "platform/ddx.h"
+#include "platform/launcher.h"
+#include "platform/menu.h"
 #include "platform/messagebox.h"
+#include "platform/resources.h"
 #include "ui/resource_ids.h"
 
 namespace {
@@ -29,6 +35,11 @@ const MessageMap* CSaturationDlg::ThisMessageMap() {
       OnNotify<&CSaturationDlg::OnTemperatureUnitChange>(notify::kSelChange, rid::kComboTemperatureUnit),
       OnNotify<&CSaturationDlg::OnValueKillFocus>(notify::kKillFocus, rid::kEditTemperature),
       OnNotify<&CSaturationDlg::OnValueKillFocus>(notify::kKillFocus, rid::kEditPressure),
+      OnCommand<&CSaturationDlg::OnHide>(rid::kHide),
+      OnCommand<&CSaturationDlg::OnRestore>(rid::kRestore),
+      OnCommand<&CSaturationDlg::OnTrayExit>(rid::kTrayExit),
+      OnCommand<&CSaturationDlg::OnCalculator>(rid::kCalculator),
+      OnUpdate<&CSaturationDlg::OnUpdateCalculator>(rid::kCalculator),
   };
   static const MessageMap map{&CModelessMain::ThisMessageMap, entries};
   return &map;
@@ -47,6 +58,9 @@ bool CSaturationDlg::OnInitDialog() {
   ComboAddString(rid::kComboPressureUnit, QString::fromUtf8(UNIT_MEGAPASCAL.data(), UNIT_MEGAPASCAL.size()));
   ComboSetCurSel(rid::kComboPressureUnit, 0);
   UpdateData(true);  // takes in the selected units
+
+  m_trayIcon = std::make_unique<NotifyIcon>(kTrayIconId, Resources().Icon(rid::kMainDialog), QStringLiteral("Hs"));
+  m_trayIcon->OnEvent([this](unsigned id, NotifyIconEvent event) { OnTrayIconEvent(id, event); });
   return true;
 }
 
@@ -167,3 +181,58 @@ void CSaturationDlg::CollapseSelection(int editId) {
 }
 
 void CSaturationDlg::SetEditable(int editId, bool editable) { SetEditReadOnly(GetDlgItem(editId), !editable); }
+
+// --- notification area and calculator -------------------------------------
+
+void CSaturationDlg::OnHide() {
+  QWidget* window = Window();
+  window->showMinimized();
+  if (!m_trayIcon->Add()) MessageBox(QStringLiteral("Ошибка добавления пиктограммы!"));
+  window->hide();
+}
+
+void CSaturationDlg::OnRestore() {
+  QWidget* window = Window();
+  window->show();
+  if (!m_trayIcon->Delete()) MessageBox(QStringLiteral("Ошибка удаления пиктограммы!"));
+  window->showNormal();
+  window->raise();
+  window->activateWindow();
+}
+
+void CSaturationDlg::OnTrayIconEvent(unsigned iconId, NotifyIconEvent event) {
+  if (event == NotifyIconEvent::LeftDoubleClick) {
+    OnRestore();
+  } else if (event == NotifyIconEvent::RightButtonDown && iconId == kTrayIconId) {
+    if (m_trayMenu == nullptr) {
+      const MenuTemplate* menu = Resources().Menu(rid::kTrayMenu);
+      if (menu == nullptr || menu->items.empty()) return;
+      m_trayMenu = BuildPopupMenu(menu->items.front(), this, Window());
+    }
+    m_trayMenu->popup(QCursor::pos());
+  }
+}
+
+// The program ends here without closing the window first.
+void CSaturationDlg::OnTrayExit() {
+  if (!m_trayIcon->Delete()) MessageBox(QStringLiteral("Ошибка удаления пиктограммы!"));
+  PostQuitMessage(0);
+}
+
+QStringList CSaturationDlg::CalculatorPrograms() {
+#ifdef Q_OS_WIN
+  return {QStringLiteral("calc.exe")};
+#else
+  return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),         QStringLiteral("mate-calc"),
+          QStringLiteral("galculator"),       QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")};
+#endif
+}
+
+void CSaturationDlg::OnCalculator() {
+  if (StartFirstProgram(CalculatorPrograms())) return;
+  // Not tried again in this run: the command stays greyed.
+  m_calculatorAvailable = false;
+  MessageBox(QStringLiteral("В вашей Windows приложение Калькулятор не установлено!"));
+}
+
+void CSaturationDlg::OnUpdateCalculator(CCmdUI* ui) { ui->Enable(m_calculatorAvailable); }

@@ -1,6 +1,9 @@
 #include "frame/modeless_main.h"
 
 #include <QAction>
+#include <QTime>
+
+#include <cstdio>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -9,6 +12,7 @@
 #include "frame/about_dialog.h"
 #include "platform/app.h"
 #include "platform/ids.h"
+#include "platform/keyboard.h"
 #include "platform/menu.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
@@ -48,6 +52,8 @@ const MessageMap* CModelessMain::ThisMessageMap() {
       OnCommand<&CModelessMain::OnAbout>(frameids::kAbout),
       OnCommandRange<&CModelessMain::OnBarCheck>(ids::kViewToolbar, ids::kViewStatusBar),
       OnUpdateRange<&CModelessMain::OnUpdateControlBarMenu>(ids::kViewToolbar, ids::kViewStatusBar),
+      OnUpdateRange<&CModelessMain::OnUpdateKeyIndicator>(frameids::kPaneCaps, frameids::kPaneScroll),
+      OnUpdate<&CModelessMain::OnUpdateTime>(frameids::kPaneClock),
   };
   static const MessageMap map{&CModelessDialog::ThisMessageMap, entries};
   return &map;
@@ -206,4 +212,20 @@ void CModelessMain::OnBarCheck(unsigned id) {
 void CModelessMain::OnUpdateControlBarMenu(CCmdUI* ui) {
   CControlBar& bar = ui->m_nID == ids::kViewStatusBar ? static_cast<CControlBar&>(m_statusBar) : m_toolBar;
   ui->SetCheck(bar.IsWindowVisible() ? 1 : 0);
+}
+
+void CModelessMain::OnUpdateKeyIndicator(CCmdUI* ui) {
+  const LockKey key = ui->m_nID == frameids::kPaneCaps  ? LockKey::CapsLock
+                      : ui->m_nID == frameids::kPaneNum ? LockKey::NumLock
+                                                        : LockKey::ScrollLock;
+  ui->Enable(IsKeyToggled(key));
+}
+
+void CModelessMain::OnUpdateTime(CCmdUI* ui) {
+  const QTime now = QTime::currentTime();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02i:%02i:%02i", now.hour(), now.minute(), now.second());
+  // Straight into the clock pane, then enabled so that it shows.
+  m_statusBar.SetPaneText(m_statusBar.CommandToIndex(frameids::kPaneClock), QString::fromLatin1(text));
+  ui->Enable(true);
 }

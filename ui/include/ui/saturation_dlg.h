@@ -4,8 +4,14 @@
 // unit, calculate the partner value and h', h'', s', s'' from the table.
 
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 #include "frame/modeless_main.h"
+#include "platform/tray.h"
+
+class QMenu;
 
 class CSaturationDlg : public CModelessMain {
  public:
@@ -21,6 +27,20 @@ class CSaturationDlg : public CModelessMain {
   void OnPressureUnitChange();
   void OnTemperatureUnitChange();
   void OnValueKillFocus();
+
+  // Notification area and calculator.
+  void OnHide();
+  void OnRestore();
+  void OnTrayExit();
+  void OnTrayIconEvent(unsigned iconId, NotifyIconEvent event);
+  void OnCalculator();
+  void OnUpdateCalculator(CCmdUI* ui);
+
+  NotifyIcon* TrayIcon() const { return m_trayIcon.get(); }
+  QMenu* TrayMenu() const { return m_trayMenu; }
+  // The desktop's calculators tried in turn, first found on PATH wins.
+  static QStringList CalculatorPrograms();
+  static constexpr unsigned kTrayIconId = 123;
 
   // The members, in the order the window keeps them.
   bool m_calculatorAvailable = true;
@@ -45,4 +65,6 @@ class CSaturationDlg : public CModelessMain {
   void FocusAndSelectAll(int editId);
   void CollapseSelection(int editId);
   void SetEditable(int editId, bool editable);
+  std::unique_ptr<NotifyIcon> m_trayIcon;
+  QMenu* m_trayMenu = nullptr;  // owned by the window
 };

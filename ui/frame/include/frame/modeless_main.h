@@ -18,6 +18,10 @@ inline constexpr unsigned kTimerId = 1;
 inline constexpr int kTimerPeriodMs = 1000;
 inline constexpr unsigned kFirstSystemPrompt = 0xEF00;  // prompts standing for system commands
 inline constexpr unsigned kSystemCommandEnd = 0xF1F0;
+inline constexpr unsigned kPaneCaps = 59137;
+inline constexpr unsigned kPaneNum = 59138;
+inline constexpr unsigned kPaneScroll = 59139;
+inline constexpr unsigned kPaneClock = 59142;
 }  // namespace frameids
 
 // Bars that take their command states from the dialog holding them.
@@ -58,6 +62,10 @@ class CModelessMain : public CModelessDialog {
   void OnAbout();
   void OnBarCheck(unsigned id);
   void OnUpdateControlBarMenu(CCmdUI* ui);
+  // Status panes: a lock key's pane shows its text exactly while the toggle
+  // is on; the clock pane shows the local time.
+  void OnUpdateKeyIndicator(CCmdUI* ui);
+  void OnUpdateTime(CCmdUI* ui);
 
   // Read access for the layers above and for tests.
   CDialogStatusBar& StatusBar() { return m_statusBar; }

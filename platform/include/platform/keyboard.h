@@ -1,0 +1,18 @@
+#pragma once
+
+// Toggle states of the lock keys. On X11 they are the keyboard's Caps Lock,
+// Num Lock and Scroll Lock indicators (XKB); elsewhere the lock modifiers
+// carried by the last key event the program received stand in, and without
+// either a toggle counts as off.
+
+#include <functional>
+
+enum class LockKey { CapsLock, NumLock, ScrollLock };
+
+bool IsKeyToggled(LockKey key);
+
+// Replaces the source of toggle states, for tests; an empty function restores it.
+void SetKeyToggleSourceForTesting(std::function<bool(LockKey)> source);
+
+// Notes the native modifier mask of a key event (the fallback source).
+void NoteKeyEventModifiers(unsigned nativeModifiers);
