@@ -29,7 +29,7 @@ QWidget* BarParent(CWnd* parent) {
   return parent ? parent->GetSafeHwnd() : nullptr;
 }
 
-constexpr int kPaneMargin = 3;  // room between a pane's border and its text
+constexpr int kPaneMargin = 2;  // between a pane's border and its text
 
 }  // namespace
 
@@ -126,7 +126,12 @@ void CStatusBar::Rebuild() {
     Pane& pane = panes_[i];
     const bool stretch = pane.style & panestyle::kStretch;
     pane.label->setFrameStyle((pane.style & panestyle::kNoBorders) ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
-    const int frame = 2 * (pane.label->frameWidth() + kPaneMargin);
+    // The bar's own border and gap around the measured text: the frame, a
+    // margin, and half an average character on each side, so that a text a
+    // little wider than the one measured (the clock's eight characters in a
+    // pane measured on "HH:MM ") still shows whole.
+    const int gap = (pane.label->fontMetrics().averageCharWidth() + 1) / 2;
+    const int frame = 2 * (pane.label->frameWidth() + kPaneMargin + gap);
     pane.label->setContentsMargins(kPaneMargin, 0, kPaneMargin, 0);
     if (stretch) {
       pane.label->setMinimumWidth(pane.width + frame);

@@ -193,6 +193,9 @@ void CSaturationDlg::OnHide() {
 
 void CSaturationDlg::OnRestore() {
   QWidget* window = Window();
+  // Shown out of its minimised state: on X11 a window mapped while minimised
+  // may stay iconic where no window manager takes it back.
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();
   if (!m_trayIcon->Delete()) MessageBox(QStringLiteral("Ошибка удаления пиктограммы!"));
   window->showNormal();

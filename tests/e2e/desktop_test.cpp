@@ -1,0 +1,149 @@
+// The calculation window on a real X server with a real notification area
+// (trayer) and real keys and clicks (xdotool); run under xvfb-run through
+// with_tray.sh. Reads the widgets directly while the desktop is real.
+#include <QApplication>
+#include <QProcess>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "app/app_resources.h"
+#include "app/saturation_app.h"
+#include "gui_test_support.h"
+#include "platform/keyboard.h"
+#include "platform/tray.h"
+#include "ui/resource_ids.h"
+#include "ui/saturation_dlg.h"
+
+namespace {
+
+bool Xdotool(const QStringList& args) {
+  return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+QString At(int v) { return QString::number(v); }
+
+QString XdotoolOutput(const QStringList& args) {
+  QProcess process;
+  process.start(QStringLiteral("xdotool"), args);
+  process.waitForFinished(5000);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Where the tray shows our icon, on the screen: the icon's own geometry is
+// relative to the tray. It is this program's small viewable window.
+QRect TrayIconOnScreen() {
+  const QStringList ids = XdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                         QCoreApplication::applicationName()})
+                              .split(u'\n', Qt::SkipEmptyParts);
+  for (const QString& id : ids) {
+    QRect rect;
+    for (const QString& line : XdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split(u'\n')) {
+      const QString value = line.section(u'=', 1);
+      if (line.startsWith(QStringLiteral("X="))) rect.moveLeft(value.toInt());
+      if (line.startsWith(QStringLiteral("Y="))) rect.moveTop(value.toInt());
+      if (line.startsWith(QStringLiteral("WIDTH="))) rect.setWidth(value.toInt());
+      if (line.startsWith(QStringLiteral("HEIGHT="))) rect.setHeight(value.toInt());
+    }
+    if (rect.width() > 1 && rect.width() <= 64) return rect;
+  }
+  return {};
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+  Q_OBJECT
+
+ private:
+  CWinApp* app_ = nullptr;
+  CSaturationDlg* dlg_ = nullptr;
+  MessageBoxRecorder* boxes_ = nullptr;
+
+  QString Pane(int index) { return dlg_->StatusBar().ShownPaneText(index); }
+  // Waits on a condition while the program's loop runs, up to ms.
+  template <class F>
+  bool WaitFor(F condition, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+      if (timer.elapsed() > ms) return false;
+      RunLoopFor(50);
+    }
+    return true;
+  }
+  void Activate() {
+    Xdotool({QStringLiteral("windowactivate"), QString::number(dlg_->Window()->winId())});
+    dlg_->Window()->activateWindow();
+    WaitFor([this] { return dlg_->Window()->isActiveWindow(); }, 3000);
+  }
+
+ private slots:
+  void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
+
+  void init() {
+    ResourceSet resources;
+    AddAppResources(resources);
+    InstallResources(std::move(resources));
+    app_ = new CWinApp;
+    app_->AttachToEventLoop();
+    boxes_ = new MessageBoxRecorder;
+    dlg_ = new CSaturationDlg;
+    app_->m_pMainWnd = dlg_;
+    QVERIFY(CSaturationApp::CreateMainDialog(dlg_));
+    QVERIFY(QTest::qWaitForWindowExposed(dlg_->Window()));
+  }
+
+  void cleanup() {
+    if (dlg_->TrayIcon()->IsShown()) dlg_->TrayIcon()->Delete();
+    if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    RunLoopFor(0);
+    delete boxes_;
+    delete app_;
+  }
+
+  void hideGoesToTheTrayAndADoubleClickBringsItBack() {
+    QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    const QPoint place = dlg_->Window()->pos();
+    dlg_->SendCommand(rid::kHide);
+    QVERIFY(boxes_->boxes.empty());
+    QVERIFY(WaitFor([this] { return !dlg_->Window()->isVisible(); }));
+    QSystemTrayIcon* icon = dlg_->TrayIcon()->Icon();
+    QRect onScreen;
+    QVERIFY2(WaitFor([&] { return !(onScreen = TrayIconOnScreen()).isEmpty(); }), "no icon in the tray");
+    const QPoint centre = onScreen.center();
+    QVERIFY(Xdotool({QStringLiteral("mousemove"), At(centre.x()), At(centre.y())}));
+    RunLoopFor(200);  // the pointer is over the icon before the clicks
+    QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                     QStringLiteral("100"), QStringLiteral("1")}));
+    QVERIFY(WaitFor([this] { return dlg_->Window()->isVisible(); }));
+    QVERIFY(!dlg_->TrayIcon()->IsShown());
+    QVERIFY(WaitFor([icon] { return !icon->isVisible(); }));
+    QVERIFY2(WaitFor([this] { return !dlg_->Window()->isMinimized(); }), qPrintable(QString::number(dlg_->Window()->windowState())));
+    QCOMPARE(dlg_->Window()->pos(), place);
+  }
+
+  void capsLockShowsInItsPane() {
+    Activate();
+    const bool before = IsKeyToggled(LockKey::CapsLock);
+    QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
+    QVERIFY2(WaitFor([&] { return IsKeyToggled(LockKey::CapsLock) != before; }), "the keyboard's Caps Lock did not toggle");
+    QVERIFY(WaitFor([&] { return Pane(2) == (before ? QString() : QStringLiteral("CAPS")); }));
+    QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
+    QVERIFY(WaitFor([&] { return Pane(2) == (before ? QStringLiteral("CAPS") : QString()); }));
+  }
+
+  void theClockMovesOnItsOwn() {
+    QVERIFY(WaitFor([this] { return Pane(4).size() == 8; }));
+    const QString first = Pane(4);
+    QVERIFY2(WaitFor([&] { return Pane(4) != first; }, 3000), qPrintable(first));
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  DesktopTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "desktop_test.moc"

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The real program hidden to the notification area (trayer) and ended from
+# the icon's menu: "Выход" ends it with exit code 0.
+set -uo pipefail
+program=$1
+title='Расчет свойств воды и пара на линии насыщения'
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+trap 'rm -rf "$runtime"; [[ -n ${pid:-} ]] && kill -9 "$pid" 2>/dev/null' EXIT
+
+wait_until() {  # seconds, command...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.1
+  done
+}
+main_window() { xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1; }
+# The icon's window: the program's small viewable one (its other small
+# window is a 1x1 helper, the big one the dialog).
+tray_icon() {
+  local id
+  for id in $(xdotool search --onlyvisible --class parovik 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if ((WIDTH > 1 && WIDTH <= 64)); then echo "$id"; return; fi
+  done
+}
+has_main() { [[ -n $(main_window) ]]; }
+no_main() { [[ -z $(main_window) ]]; }
+has_icon() { [[ -n $(tray_icon) ]]; }
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+
+"$program" &
+pid=$!
+wait_until 20 has_main || { echo "FAIL: no window"; exit 1; }
+window=$(main_window)
+# The hide button: third on the toolbar (exit, separator, hide).
+for y in 34 30 38 42; do
+  xdotool mousemove --window "$window" 46 "$y" click 1
+  wait_until 2 no_main && break
+done
+no_main || { echo "FAIL: the window did not hide"; exit 1; }
+wait_until 10 has_icon || { echo "FAIL: no icon in the tray"; exit 1; }
+echo "PASS: hidden to the tray"
+
+eval "$(xdotool getwindowgeometry --shell "$(tray_icon)")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+sleep 0.5
+# The menu: Восстановить, separator, Выход; Up from the top wraps to the last item.
+xdotool key Up Return
+if ! wait_until 10 gone; then echo "FAIL: the program did not end"; exit 1; fi
+wait "$pid"
+rc=$?
+pid=
+if [[ $rc -ne 0 ]]; then echo "FAIL: exit code $rc"; exit 1; fi
+echo "PASS: \"Выход\" from the icon ends the program with 0"
+echo "tray exit: 2 passed, 0 failed"
