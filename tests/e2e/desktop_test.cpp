@@ -10,6 +10,7 @@
 #include "app/app_resources.h"
 #include "app/saturation_app.h"
 #include "gui_test_support.h"
+#include "main_window.h"
 #include "platform/keyboard.h"
 #include "platform/tray.h"
 #include "ui/resource_ids.h"
@@ -82,15 +83,11 @@ class DesktopTest : public QObject {
   void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
 
   void init() {
-    ResourceSet resources;
-    AddAppResources(resources);
-    InstallResources(std::move(resources));
     app_ = new CWinApp;
     app_->AttachToEventLoop();
     boxes_ = new MessageBoxRecorder;
-    dlg_ = new CSaturationDlg;
-    app_->m_pMainWnd = dlg_;
-    QVERIFY(CSaturationApp::CreateMainDialog(dlg_));
+    dlg_ = OpenMainWindow(app_);
+    QVERIFY(dlg_ != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(dlg_->Window()));
   }
 

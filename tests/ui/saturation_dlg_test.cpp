@@ -23,6 +23,7 @@
 #include "platform/tray.h"
 #include "app/saturation_app.h"
 #include "gui_test_support.h"
+#include "main_window.h"
 #include "platform/ddx.h"
 #include "platform/ids.h"
 #include "ui/resource_ids.h"
@@ -85,16 +86,12 @@ class SaturationDlgTest : public QObject {
 
  private slots:
   void init() {
-    ResourceSet resources;
-    AddAppResources(resources);
-    InstallResources(std::move(resources));
     app_ = new CWinApp;
     app_->AttachToEventLoop();
     boxes_ = new MessageBoxRecorder;
     guard_ = new ModalGuard;
-    dlg_ = new CSaturationDlg;
-    app_->m_pMainWnd = dlg_;
-    QVERIFY(CSaturationApp::CreateMainDialog(dlg_));
+    dlg_ = OpenMainWindow(app_);
+    QVERIFY(dlg_ != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(dlg_->Window()));
     dlg_->Window()->activateWindow();
     Settle();
