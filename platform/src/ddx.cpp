@@ -67,6 +67,8 @@ std::optional<double> ParseDialogDouble(const QString& text) {
   if (!IsDecimalNumber(number)) return std::nullopt;
   const double value = StrtodC(number);
   if (value == 0.0 && number[0] != '0') return std::nullopt;
+  // Too large for a double: no number the window could show and read again.
+  if (!std::isfinite(value)) return std::nullopt;
   return value;
 }
 

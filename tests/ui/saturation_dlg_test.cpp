@@ -215,6 +215,8 @@ class SaturationDlgTest : public QObject {
     QTest::newRow("decimal comma") << "1,5" << false << 0.0;
     QTest::newRow("infinity") << "inf" << false << 0.0;
     QTest::newRow("trailing letter") << "12a" << false << 0.0;
+    QTest::newRow("too large") << "1e999" << false << 0.0;
+    QTest::newRow("too small") << "1e-999" << false << 0.0;
     QTest::newRow("zero") << "0" << true << 0.0;
     QTest::newRow("zero point") << "0.000" << true << 0.0;
     QTest::newRow("blanks around") << " 2.5 " << true << 2.5;

@@ -25,7 +25,8 @@ QString FormatDialogDouble(double value);
 // The number a dialog edit holds: at most the first 31 characters count,
 // blanks and tabs around it are skipped, the rest must be one decimal number
 // ("." as the point, optional sign and exponent; no hexadecimal, no inf or
-// nan), and a value of zero needs "0" as its first non-blank character.
+// nan), a value of zero needs "0" as its first non-blank character, and a
+// value too large for a double is no number.
 std::optional<double> ParseDialogDouble(const QString& text);
 
 // The framework's message for a text that is not a number.
