@@ -6,7 +6,7 @@ trayer --edge top --align right --widthtype request --height 24 --SetDockType tr
   --expand true --transparent false --tint 0xcccccc >/dev/null 2>&1 &
 tray=$!
 trap 'kill $tray 2>/dev/null' EXIT
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   xdotool search --class trayer >/dev/null 2>&1 && break
   sleep 0.1
 done
