@@ -24,7 +24,14 @@ measure() {
   start=$(date +%s%N)
   /usr/bin/time -f '%M' -o "$stats" "$program" &
   pid=$!
-  until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do sleep 0.005; done
+  local deadline=$((SECONDS + 30))
+  until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)) || ! kill -0 "$pid" 2>/dev/null; then
+      echo "$program showed no window" >&2
+      exit 1
+    fi
+    sleep 0.005
+  done
   ms=$((($(date +%s%N) - start) / 1000000))
   sleep 0.3
   pkill -TERM -P "$pid" 2>/dev/null || true
