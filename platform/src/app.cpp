@@ -50,7 +50,6 @@ Pump* ThePump() {
   static Pump* pump = [] {
     auto* p = new Pump;
     // Lives as long as the Qt application.
-    p->moveToThread(QCoreApplication::instance()->thread());
     QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [p] { delete p; });
     return p;
   }();

@@ -45,8 +45,6 @@ unsigned SelectFlags(const QAction* action) {
   return flags;
 }
 
-void FillMenu(QMenu* menu, const std::vector<MenuItemTemplate>& items, CWnd* owner);
-
 // Hooks a popup to its owner window.
 void Connect(QMenu* menu, CWnd* owner) {
   QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, owner] {

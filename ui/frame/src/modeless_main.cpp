@@ -189,8 +189,6 @@ unsigned CModelessMain::OnSetMessageString(unsigned stringId) {
   return old;
 }
 
-unsigned CModelessMain::OnPopMessageString(unsigned stringId) { return OnSetMessageString(stringId); }
-
 QString CModelessMain::OnToolTipText(unsigned id) {
   if (id == 0) return {};
   const std::optional<QString> text = LoadString(id);

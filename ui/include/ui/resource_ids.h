@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/frame_ids.h"
+
 // Resource, control and command ids of the calculation window.
 namespace rid {
 
@@ -24,12 +26,12 @@ inline constexpr unsigned kRestore = 32773;
 inline constexpr unsigned kHide = 32775;
 inline constexpr unsigned kTrayExit = 32777;
 inline constexpr unsigned kCalculator = 32780;
-inline constexpr unsigned kAbout = 40003;
+inline constexpr unsigned kAbout = frameids::kAbout;
 
-// Status panes.
-inline constexpr unsigned kPaneCaps = 59137;
-inline constexpr unsigned kPaneNum = 59138;
-inline constexpr unsigned kPaneScroll = 59139;
-inline constexpr unsigned kPaneClock = 59142;
+// Status panes (the frame answers them).
+inline constexpr unsigned kPaneCaps = frameids::kPaneCaps;
+inline constexpr unsigned kPaneNum = frameids::kPaneNum;
+inline constexpr unsigned kPaneScroll = frameids::kPaneScroll;
+inline constexpr unsigned kPaneClock = frameids::kPaneClock;
 
 }  // namespace rid

@@ -7,22 +7,9 @@
 
 #include <QIcon>
 
+#include "frame/frame_ids.h"
 #include "frame/modeless_dialog.h"
 #include "platform/controlbars.h"
-
-// Ids the frame itself answers.
-namespace frameids {
-inline constexpr unsigned kAbout = 40003;
-inline constexpr unsigned kAboutTemplate = 132;
-inline constexpr unsigned kTimerId = 1;
-inline constexpr int kTimerPeriodMs = 1000;
-inline constexpr unsigned kFirstSystemPrompt = 0xEF00;  // prompts standing for system commands
-inline constexpr unsigned kSystemCommandEnd = 0xF1F0;
-inline constexpr unsigned kPaneCaps = 59137;
-inline constexpr unsigned kPaneNum = 59138;
-inline constexpr unsigned kPaneScroll = 59139;
-inline constexpr unsigned kPaneClock = 59142;
-}  // namespace frameids
 
 // Bars that take their command states from the dialog holding them.
 class CDialogStatusBar : public CStatusBar {
@@ -56,7 +43,6 @@ class CModelessMain : public CModelessDialog {
   void OnMenuSelect(unsigned id, unsigned flags, QObject* menu) override;
   void OnEnterIdle(int reason) override;
   unsigned OnSetMessageString(unsigned stringId) override;
-  unsigned OnPopMessageString(unsigned stringId) override;
   QString OnToolTipText(unsigned id) override;
 
   void OnAbout();
