@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
+#include "platform/window_state.h"
 #include "platform/wnd.h"
 
 namespace {
@@ -216,17 +217,20 @@ void CWinApp::DetachFromEventLoop() {
 }
 
 void CWinApp::BringMainWindowForward() {
-  if (m_pMainWnd == nullptr) return;
-  QWidget* window = m_pMainWnd->GetSafeHwnd();
-  if (window == nullptr) return;
-  if (!window->isVisible() || window->isMinimized()) window->showNormal();
-  window->raise();
-  window->activateWindow();
-  QWidget* popup = QApplication::activeModalWidget();
-  if (popup != nullptr && popup != window) {
-    popup->raise();
-    popup->activateWindow();
-  }
+  // After any change of the window under way (hiding to the notification
+  // area), never in the middle of it.
+  RunWhenWindowSettled([this] {
+    if (m_pMainWnd == nullptr) return;
+    QPointer<QWidget> window = m_pMainWnd->GetSafeHwnd();
+    if (window == nullptr) return;
+    const WindowChangeScope changing;
+    ShowWindowAndWait(window, ShowCmd::Restore);
+    QWidget* popup = QApplication::activeModalWidget();
+    if (window && popup != nullptr && popup != window) {
+      popup->raise();
+      popup->activateWindow();
+    }
+  });
 }
 
 void CWinApp::OnAppExit() {

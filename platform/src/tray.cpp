@@ -28,12 +28,13 @@ NotifyIcon::~NotifyIcon() = default;
 void NotifyIcon::SetServiceForTesting(std::function<bool(bool)> service) { TestService() = std::move(service); }
 
 bool NotifyIcon::Add() {
+  if (shown_) return true;  // the one icon is there already (a second start left it)
   if (TestService()) {
     if (!TestService()(true)) return false;
     shown_ = true;
     return true;
   }
-  if (shown_ || !QSystemTrayIcon::isSystemTrayAvailable()) return false;
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
   icon_->show();
   shown_ = true;
   return true;

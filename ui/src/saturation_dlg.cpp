@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "platform/menu.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
+#include "platform/window_state.h"
 #include "ui/resource_ids.h"
 
 namespace {
@@ -184,23 +186,33 @@ void CSaturationDlg::SetEditable(int editId, bool editable) { SetEditReadOnly(Ge
 
 // --- notification area and calculator -------------------------------------
 
+// Each step waits until the window system has carried out the one before: a
+// window manager that gets "hide" while still iconifying, or "show" while
+// still withdrawing, leaves the window iconic with nothing to restore it from.
+// A request that arrives meanwhile (a click on the icon, a second start) runs
+// once this one is done.
 void CSaturationDlg::OnHide() {
-  QWidget* window = Window();
-  window->showMinimized();
-  if (!m_trayIcon->Add()) MessageBox(QStringLiteral("Ошибка добавления пиктограммы!"));
-  window->hide();
+  RunWhenWindowSettled([this, window = QPointer<QWidget>(Window())] {
+    if (!window) return;
+    const WindowChangeScope changing;
+    ShowWindowAndWait(window, ShowCmd::Minimize);
+    if (!window) return;  // ended meanwhile
+    if (!m_trayIcon->Add()) MessageBox(QStringLiteral("Ошибка добавления пиктограммы!"));
+    if (window) ShowWindowAndWait(window, ShowCmd::Hide);
+  });
 }
 
 void CSaturationDlg::OnRestore() {
-  QWidget* window = Window();
-  // Shown out of its minimised state: on X11 a window mapped while minimised
-  // may stay iconic where no window manager takes it back.
-  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-  window->show();
-  if (!m_trayIcon->Delete()) MessageBox(QStringLiteral("Ошибка удаления пиктограммы!"));
-  window->showNormal();
-  window->raise();
-  window->activateWindow();
+  RunWhenWindowSettled([this, window = QPointer<QWidget>(Window())] {
+    if (!window) return;
+    const WindowChangeScope changing;
+    // Shown first in the normal state rather than iconic, so that a failure
+    // message below has a window to stand over.
+    ShowWindowAndWait(window, ShowCmd::Restore);
+    if (!window) return;
+    if (!m_trayIcon->Delete()) MessageBox(QStringLiteral("Ошибка удаления пиктограммы!"));
+    if (window) ShowWindowAndWait(window, ShowCmd::Restore);
+  });
 }
 
 void CSaturationDlg::OnTrayIconEvent(unsigned iconId, NotifyIconEvent event) {

@@ -1,0 +1,224 @@
+#include "platform/window_state.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include <deque>
+#include <vector>
+
+#if HS_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+namespace {
+
+constexpr int kStepTimeoutMs = 1500;  // a window manager that has not answered by then will not
+constexpr int kPollMs = 10;
+constexpr int kRestoreAttempts = 3;
+
+int g_changesUnderWay = 0;
+
+std::deque<std::function<void()>>& Waiting() {
+  static std::deque<std::function<void()>> waiting;
+  return waiting;
+}
+
+// Runs the loop, without user input, until done() holds or the time is up.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  if (done()) return true;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done() || elapsed.elapsed() >= timeoutMs) loop.quit();
+  });
+  poll.start(kPollMs);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return done();
+}
+
+#if HS_HAVE_X11
+
+struct X11Window {
+  Display* display = nullptr;
+  Window window = 0;
+};
+
+X11Window X11Of(QWidget* widget) {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 == nullptr || x11->display() == nullptr || widget == nullptr) return {};
+  return {x11->display(), static_cast<Window>(widget->winId())};
+}
+
+// A window manager is the client that redirects the root window's substructure.
+bool ManagerRuns(Display* display) {
+  XWindowAttributes root{};
+  if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root)) return false;
+  return (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// WM_STATE of a client window: NormalState, IconicState, or WithdrawnState
+// when the manager has none on it.
+long WmState(const X11Window& x) {
+  const Atom wmState = XInternAtom(x.display, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  long state = WithdrawnState;
+  if (XGetWindowProperty(x.display, x.window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr && format == 32 && count >= 1)
+    state = reinterpret_cast<const long*>(data)[0];
+  if (data != nullptr) XFree(data);
+  return state;
+}
+
+bool Viewable(const X11Window& x) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(x.display, x.window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// A withdrawn window keeps _NET_WM_STATE until its manager clears it, and Qt
+// merges what is there when it maps the window: a HIDDEN left from the last
+// iconify would bring the window back iconic.
+void DropHiddenState(const X11Window& x) {
+  const Atom netWmState = XInternAtom(x.display, "_NET_WM_STATE", False);
+  const Atom hidden = XInternAtom(x.display, "_NET_WM_STATE_HIDDEN", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x.display, x.window, netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) != Success ||
+      data == nullptr || format != 32) {
+    if (data != nullptr) XFree(data);
+    return;
+  }
+  const auto* atoms = reinterpret_cast<const Atom*>(data);
+  std::vector<Atom> kept;
+  for (unsigned long i = 0; i < count; ++i)
+    if (atoms[i] != hidden) kept.push_back(atoms[i]);
+  if (kept.size() != count) {
+    if (kept.empty())
+      XDeleteProperty(x.display, x.window, netWmState);
+    else
+      XChangeProperty(x.display, x.window, netWmState, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(kept.data()), static_cast<int>(kept.size()));
+    XFlush(x.display);
+  }
+  XFree(data);
+}
+
+bool Exposed(QWidget* window) { return window->windowHandle() && window->windowHandle()->isExposed(); }
+
+bool X11ShownNormal(QWidget* window, const X11Window& x, bool manager) {
+  return Viewable(x) && (!manager || WmState(x) == NormalState) && Exposed(window) && !window->isMinimized();
+}
+
+bool X11Step(QWidget* window, const X11Window& x, ShowCmd cmd) {
+  const bool manager = ManagerRuns(x.display);
+  switch (cmd) {
+    case ShowCmd::Minimize:
+      window->showMinimized();
+      // Without a manager nobody iconifies: the request stays a request.
+      if (!manager) return true;
+      return WaitUntil([&] { return WmState(x) == IconicState && !Exposed(window); }, kStepTimeoutMs);
+    case ShowCmd::Hide:
+      window->hide();
+      return WaitUntil([&] { return !Viewable(x) && (!manager || WmState(x) == WithdrawnState); }, kStepTimeoutMs);
+    case ShowCmd::Restore:
+      for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
+        if (!window->isVisible()) {
+          DropHiddenState(x);
+          window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+          window->show();
+        } else if (attempt > 0 || window->isMinimized() || (manager && WmState(x) == IconicState)) {
+          // Mapping an iconic window is how a client asks to have it back.
+          window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+          XMapWindow(x.display, x.window);
+          XFlush(x.display);
+        }
+        if (WaitUntil([&] { return X11ShownNormal(window, x, manager); }, kStepTimeoutMs)) {
+          window->raise();
+          window->activateWindow();
+          WaitUntil([&] { return window->isActiveWindow(); }, kStepTimeoutMs);
+          return true;
+        }
+      }
+      return false;
+  }
+  return false;
+}
+
+#endif
+
+}  // namespace
+
+bool ShowWindowAndWait(QWidget* window, ShowCmd cmd) {
+  if (window == nullptr) return false;
+#if HS_HAVE_X11
+  if (const X11Window x = X11Of(window); x.display != nullptr) return X11Step(window, x, cmd);
+#endif
+  // Elsewhere the platform tells nothing more than Qt's own state.
+  switch (cmd) {
+    case ShowCmd::Minimize:
+      window->showMinimized();
+      return true;
+    case ShowCmd::Hide:
+      window->hide();
+      return true;
+    case ShowCmd::Restore:
+      window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+      window->show();
+      window->raise();
+      window->activateWindow();
+      return window->isVisible();
+  }
+  return false;
+}
+
+WindowChangeScope::WindowChangeScope() { ++g_changesUnderWay; }
+
+WindowChangeScope::~WindowChangeScope() {
+  if (--g_changesUnderWay > 0) return;
+  // Each waiting request may start a change of its own, which queues the rest.
+  while (g_changesUnderWay == 0 && !Waiting().empty()) {
+    std::function<void()> next = std::move(Waiting().front());
+    Waiting().pop_front();
+    next();
+  }
+}
+
+bool WindowChangeInProgress() { return g_changesUnderWay > 0; }
+
+void RunWhenWindowSettled(std::function<void()> fn) {
+  if (g_changesUnderWay > 0)
+    Waiting().push_back(std::move(fn));
+  else
+    fn();
+}
+
+bool HasWindowManager() {
+#if HS_HAVE_X11
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 != nullptr && x11->display() != nullptr) return ManagerRuns(x11->display());
+#endif
+  return true;  // Wayland always has its compositor; offscreen has nothing to ask
+}
+
+bool IsShownNormal(QWidget* window) {
+  if (window == nullptr) return false;
+#if HS_HAVE_X11
+  if (const X11Window x = X11Of(window); x.display != nullptr) return X11ShownNormal(window, x, ManagerRuns(x.display));
+#endif
+  return window->isVisible() && !window->isMinimized();
+}
