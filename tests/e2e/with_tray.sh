@@ -1,18 +1,41 @@
 #!/usr/bin/env bash
 # Runs a command on the current X display with trayer as the notification
-# area (start it under xvfb-run). Waits for the tray before the command.
+# area (start it under xvfb-run), and with --wm first openbox as the window
+# manager, configured as Debian ships it. Waits for each before the command.
+# The command gets a private runtime directory of its own.
 set -uo pipefail
+
+pids=()
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$runtime"' EXIT
+
+wait_until() {  # seconds, command...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.1
+  done
+}
+
+if [[ ${1:-} == --wm ]]; then
+  shift
+  # Debian's own configuration, less the menu file of a package we lack
+  # (openbox would say so in a window of its own).
+  grep -v 'debian-menu.xml' /etc/xdg/openbox/rc.xml >"$runtime/openbox-rc.xml"
+  openbox --config-file "$runtime/openbox-rc.xml" >/dev/null 2>&1 &
+  pids+=($!)
+  wait_until 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    { echo "openbox did not start"; exit 1; }
+fi
+
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
   --expand true --transparent false --tint 0xcccccc >/dev/null 2>&1 &
-tray=$!
-trap 'kill $tray 2>/dev/null' EXIT
-for _ in $(seq 300); do
-  xdotool search --class trayer >/dev/null 2>&1 && break
-  sleep 0.1
-done
-if ! xdotool search --class trayer >/dev/null 2>&1; then
-  echo "trayer did not start"
-  exit 1
-fi
+pids+=($!)
+wait_until 30 xdotool search --onlyvisible --class trayer || { echo "trayer did not start"; exit 1; }
+# Settling time for the tray to own the notification-area selection; tests
+# that depend on it wait for it themselves.
 sleep 1
 "$@"

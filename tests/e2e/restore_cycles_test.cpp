@@ -1,0 +1,220 @@
+// The program's window put into the notification area (trayer) and brought
+// back, many times over, by each way back a user has: a double-click on the
+// icon, «Восстановить» from the icon's menu, and a second start of the
+// program. Run on Xvfb through with_tray.sh, with a window manager (openbox)
+// or without one (HS_EXPECT_WM says which). What the window system says of
+// the window is read with xprop and xwininfo, not from the program.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "app/saturation_app.h"
+#include "gui_test_support.h"
+#include "platform/tray.h"
+#include "ui/resource_ids.h"
+#include "ui/saturation_dlg.h"
+
+namespace {
+
+constexpr int kCycles = 20;
+
+QString Run(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.start(program, args);
+  process.waitForFinished(5000);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString Hex(WId id) { return QStringLiteral("0x") + QString::number(id, 16); }
+
+// "Normal", "Iconic" or "" (no WM_STATE: withdrawn, or no manager at all).
+QString WmState(WId id) {
+  const QString out = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), Hex(id), QStringLiteral("WM_STATE")});
+  const qsizetype at = out.indexOf(QStringLiteral("window state: "));
+  return at < 0 ? QString() : out.mid(at + 14).section(u'\n', 0, 0).trimmed();
+}
+
+bool HiddenState(WId id) {
+  return Run(QStringLiteral("xprop"), {QStringLiteral("-id"), Hex(id), QStringLiteral("_NET_WM_STATE")})
+      .contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+}
+
+// "IsViewable", "IsUnMapped" or "IsUnviewable".
+QString MapState(WId id) {
+  const QString out = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), Hex(id)});
+  const qsizetype at = out.indexOf(QStringLiteral("Map State: "));
+  return at < 0 ? QString() : out.mid(at + 11).section(u'\n', 0, 0).trimmed();
+}
+
+bool ManagerRuns() {
+  return Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+      .contains(QStringLiteral("window id"));
+}
+
+// Where the tray shows our icon: the program's small viewable window.
+QRect TrayIconOnScreen() {
+  const QStringList ids = Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                         QStringLiteral("--class"), QCoreApplication::applicationName()})
+                              .split(u'\n', Qt::SkipEmptyParts);
+  for (const QString& id : ids) {
+    QRect rect;
+    const QString shell = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+    for (const QString& line : shell.split(u'\n')) {
+      const int value = line.section(u'=', 1).toInt();
+      if (line.startsWith(QStringLiteral("X="))) rect.moveLeft(value);
+      if (line.startsWith(QStringLiteral("Y="))) rect.moveTop(value);
+      if (line.startsWith(QStringLiteral("WIDTH="))) rect.setWidth(value);
+      if (line.startsWith(QStringLiteral("HEIGHT="))) rect.setHeight(value);
+    }
+    if (rect.width() > 1 && rect.width() <= 64) return rect;
+  }
+  return {};
+}
+
+bool Xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
+
+bool ClickAt(const QPoint& at, int button, int count = 1) {
+  return Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                  QStringLiteral("--repeat"), QString::number(count), QStringLiteral("--delay"), QStringLiteral("100"),
+                  QString::number(button)});
+}
+
+// Waits on a condition while the program's loop runs.
+template <class F>
+bool WaitFor(F condition, int ms = 10000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > ms) return false;
+    RunLoopFor(20);
+  }
+  return true;
+}
+
+enum class Path { DoubleClick, IconMenu, SecondStart };
+
+}  // namespace
+
+class RestoreCyclesTest : public QObject {
+  Q_OBJECT
+
+ private:
+  CSaturationApp* app_ = nullptr;
+  CSaturationDlg* dlg_ = nullptr;
+  bool manager_ = false;
+
+  WId Id() const { return dlg_->Window()->winId(); }
+
+  QString Describe() const {
+    return QStringLiteral("map %1, WM_STATE '%2', hidden %3, minimised %4, active %5")
+        .arg(MapState(Id()), WmState(Id()))
+        .arg(HiddenState(Id()))
+        .arg(dlg_->Window()->isMinimized())
+        .arg(dlg_->Window()->isActiveWindow());
+  }
+
+  // The window is back whole: mapped, in the normal state where a manager
+  // keeps states, at its place, active.
+  bool BackWhole(const QPoint& place) const {
+    if (MapState(Id()) != QStringLiteral("IsViewable")) return false;
+    if (manager_ && (WmState(Id()) != QStringLiteral("Normal") || HiddenState(Id()))) return false;
+    return dlg_->Window()->pos() == place && !dlg_->Window()->isMinimized() && dlg_->Window()->isActiveWindow();
+  }
+
+  // A click on the toolbar's hide button.
+  void Hide() {
+    CDialogToolBar& bar = dlg_->ToolBar();
+    QWidget* button = nullptr;
+    for (int i = 0; i < bar.GetCount(); ++i)
+      if (bar.GetItemID(i) == rid::kHide) button = bar.ButtonWidget(i);
+    QVERIFY(button != nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(WaitFor([this] { return MapState(Id()) == QStringLiteral("IsUnMapped") && !TrayIconOnScreen().isEmpty(); }),
+             qPrintable(Describe()));
+  }
+
+ private slots:
+  void initTestCase() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    manager_ = qEnvironmentVariableIntValue("HS_EXPECT_WM") != 0;
+    QCOMPARE(ManagerRuns(), manager_);
+    QVERIFY2(WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }), "no notification area");
+    app_ = new CSaturationApp;
+    QVERIFY(app_->InitInstance());  // as the program starts: the first instance
+    app_->AttachToEventLoop();
+    dlg_ = static_cast<CSaturationDlg*>(app_->m_pMainWnd);
+    QVERIFY(dlg_ != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(dlg_->Window()));
+  }
+
+  void cleanupTestCase() {
+    if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    RunLoopFor(0);
+    delete app_;
+  }
+
+  void cycles_data() {
+    QTest::addColumn<int>("path");
+    QTest::newRow("double-click on the icon") << static_cast<int>(Path::DoubleClick);
+    QTest::newRow("«Восстановить» from the icon's menu") << static_cast<int>(Path::IconMenu);
+    QTest::newRow("a second start") << static_cast<int>(Path::SecondStart);
+  }
+
+  void cycles() {
+    QFETCH(int, path);
+    const QString program = qEnvironmentVariable("HS_PROGRAM");
+    QVERIFY(!program.isEmpty());
+    for (int cycle = 1; cycle <= kCycles; ++cycle) {
+      const QPoint place = dlg_->Window()->pos();
+      Hide();
+      if (QTest::currentTestFailed()) return;
+      const QPoint icon = TrayIconOnScreen().center();
+      switch (static_cast<Path>(path)) {
+        case Path::DoubleClick:
+          QVERIFY(ClickAt(icon, 1, 2));
+          break;
+        case Path::IconMenu: {
+          QVERIFY(ClickAt(icon, 3));
+          QVERIFY(WaitFor([this] { return dlg_->TrayMenu() && dlg_->TrayMenu()->isVisible(); }));
+          QMenu* menu = dlg_->TrayMenu();
+          QAction* restore = menu->actions().value(0);
+          QVERIFY(restore != nullptr && restore->text() == QStringLiteral("Восстановить"));
+          QVERIFY(ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()), 1));
+          break;
+        }
+        case Path::SecondStart: {
+          QProcess second;
+          second.start(program, {});
+          QVERIFY(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
+          QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+          QCOMPARE(second.exitCode(), 0);
+          break;
+        }
+      }
+      QVERIFY2(WaitFor([&] { return BackWhole(place); }),
+               qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(Describe())));
+      if (static_cast<Path>(path) != Path::SecondStart) {
+        // The icon is gone from the tray once the window is back.
+        QVERIFY2(WaitFor([] { return TrayIconOnScreen().isEmpty(); }), qPrintable(QString::number(cycle)));
+        QVERIFY(!dlg_->TrayIcon()->IsShown());
+      }
+    }
+    // A second start leaves the icon, as it finds the window hidden: the icon
+    // still brings it back and goes.
+    if (dlg_->TrayIcon()->IsShown()) {
+      QVERIFY(ClickAt(TrayIconOnScreen().center(), 1, 2));
+      QVERIFY(WaitFor([] { return TrayIconOnScreen().isEmpty(); }));
+    }
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  RestoreCyclesTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "restore_cycles_test.moc"
