@@ -49,6 +49,21 @@ QString MapState(WId id) {
   return at < 0 ? QString() : out.mid(at + 11).section(u'\n', 0, 0).trimmed();
 }
 
+// The windows that hold a client window, up to (not including) the root: a
+// window manager's frame among them.
+QList<WId> FrameChain(WId id) {
+  QList<WId> chain;
+  for (int depth = 0; depth < 8; ++depth) {
+    const QString tree = Run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), Hex(id)});
+    const QString parent = tree.section(QStringLiteral("Parent window id: "), 1).section(u' ', 0, 0);
+    if (parent.isEmpty() || tree.contains(QStringLiteral("Parent window id: ") + parent + QStringLiteral(" (the root window)")))
+      break;
+    id = parent.toULongLong(nullptr, 16);
+    chain.push_back(id);
+  }
+  return chain;
+}
+
 bool ManagerRuns() {
   return Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
       .contains(QStringLiteral("window id"));
@@ -154,6 +169,46 @@ class RestoreCyclesTest : public QObject {
     if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
     RunLoopFor(0);
     delete app_;
+  }
+
+  // Whatever state the window is in, a second start brings it back whole:
+  // minimised by the user through the window manager, or covered by another
+  // window that has the focus.
+  void secondStartFromAnyState_data() {
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("minimised") << true;
+    QTest::newRow("covered") << false;
+  }
+
+  void secondStartFromAnyState() {
+    QFETCH(bool, minimised);
+    const QPoint place = dlg_->Window()->pos();
+    QWidget other;
+    if (minimised) {
+      if (!manager_) QSKIP("nobody minimises a window without a window manager");
+      QVERIFY(Xdotool({QStringLiteral("windowminimize"), QString::number(Id())}));
+      QVERIFY2(WaitFor([this] { return WmState(Id()) == QStringLiteral("Iconic"); }), qPrintable(Describe()));
+    } else {
+      other.setWindowTitle(QStringLiteral("other"));
+      other.setGeometry(QRect(dlg_->Window()->frameGeometry().topLeft(), dlg_->Window()->frameGeometry().size()));
+      other.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&other));
+      other.activateWindow();
+      QVERIFY2(WaitFor([&] { return other.isActiveWindow(); }), qPrintable(Describe()));
+    }
+    QProcess second;
+    second.start(qEnvironmentVariable("HS_PROGRAM"), {});
+    QVERIFY(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(WaitFor([&] { return BackWhole(place); }), qPrintable(Describe()));
+    if (!minimised) {
+      // Above the window that covered it: the X server finds it under the pointer at its centre.
+      const QPoint centre = dlg_->Window()->geometry().center();
+      QVERIFY(Xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())}));
+      const QString under = Run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+      const WId top = under.section(QStringLiteral("WINDOW="), 1).section(u'\n', 0, 0).toULongLong();
+      QVERIFY2(top == Id() || FrameChain(Id()).contains(top), qPrintable(under));
+    }
   }
 
   void cycles_data() {
