@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -63,22 +64,28 @@ bool ManagerRuns(Display* display) {
   return (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
-// WM_STATE of a client window: NormalState, IconicState, or WithdrawnState
-// when the manager has none on it.
-long WmState(const X11Window& x) {
-  const Atom wmState = XInternAtom(x.display, "WM_STATE", False);
-  Atom type = None;
+// The 32-bit items of a window property, as Xlib hands them over (longs).
+std::vector<long> Property(const X11Window& x, const char* name, Atom type, long maxItems) {
+  const Atom property = XInternAtom(x.display, name, False);
+  Atom actualType = None;
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  long state = WithdrawnState;
-  if (XGetWindowProperty(x.display, x.window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
-          Success &&
-      data != nullptr && format == 32 && count >= 1)
-    state = reinterpret_cast<const long*>(data)[0];
+  std::vector<long> items;
+  if (XGetWindowProperty(x.display, x.window, property, 0, maxItems, False, type, &actualType, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 32)
+    items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
   if (data != nullptr) XFree(data);
-  return state;
+  return items;
+}
+
+// WM_STATE of a client window: NormalState, IconicState, or WithdrawnState
+// when the manager has none on it.
+long WmState(const X11Window& x) {
+  const std::vector<long> state = Property(x, "WM_STATE", XInternAtom(x.display, "WM_STATE", False), 2);
+  return state.empty() ? WithdrawnState : state.front();
 }
 
 bool Viewable(const X11Window& x) {
@@ -90,32 +97,18 @@ bool Viewable(const X11Window& x) {
 // merges what is there when it maps the window: a HIDDEN left from the last
 // iconify would bring the window back iconic.
 void DropHiddenState(const X11Window& x) {
+  const long hidden = static_cast<long>(XInternAtom(x.display, "_NET_WM_STATE_HIDDEN", False));
+  std::vector<long> states = Property(x, "_NET_WM_STATE", XA_ATOM, 64);
+  const auto kept = std::remove(states.begin(), states.end(), hidden);
+  if (kept == states.end()) return;
+  states.erase(kept, states.end());
   const Atom netWmState = XInternAtom(x.display, "_NET_WM_STATE", False);
-  const Atom hidden = XInternAtom(x.display, "_NET_WM_STATE_HIDDEN", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(x.display, x.window, netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                         &data) != Success ||
-      data == nullptr || format != 32) {
-    if (data != nullptr) XFree(data);
-    return;
-  }
-  const auto* atoms = reinterpret_cast<const Atom*>(data);
-  std::vector<Atom> kept;
-  for (unsigned long i = 0; i < count; ++i)
-    if (atoms[i] != hidden) kept.push_back(atoms[i]);
-  if (kept.size() != count) {
-    if (kept.empty())
-      XDeleteProperty(x.display, x.window, netWmState);
-    else
-      XChangeProperty(x.display, x.window, netWmState, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(kept.data()), static_cast<int>(kept.size()));
-    XFlush(x.display);
-  }
-  XFree(data);
+  if (states.empty())
+    XDeleteProperty(x.display, x.window, netWmState);
+  else
+    XChangeProperty(x.display, x.window, netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+  XFlush(x.display);
 }
 
 bool Exposed(QWidget* window) { return window->windowHandle() && window->windowHandle()->isExposed(); }

@@ -10,48 +10,13 @@
 #include "app/app_resources.h"
 #include "app/saturation_app.h"
 #include "gui_test_support.h"
+#include "x11_probe.h"
 #include "main_window.h"
 #include "platform/keyboard.h"
 #include "platform/tray.h"
 #include "ui/resource_ids.h"
 #include "ui/saturation_dlg.h"
 
-namespace {
-
-bool Xdotool(const QStringList& args) {
-  return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-QString At(int v) { return QString::number(v); }
-
-QString XdotoolOutput(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), args);
-  process.waitForFinished(5000);
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Where the tray shows our icon, on the screen: the icon's own geometry is
-// relative to the tray. It is this program's small viewable window.
-QRect TrayIconOnScreen() {
-  const QStringList ids = XdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                                         QCoreApplication::applicationName()})
-                              .split(u'\n', Qt::SkipEmptyParts);
-  for (const QString& id : ids) {
-    QRect rect;
-    for (const QString& line : XdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split(u'\n')) {
-      const QString value = line.section(u'=', 1);
-      if (line.startsWith(QStringLiteral("X="))) rect.moveLeft(value.toInt());
-      if (line.startsWith(QStringLiteral("Y="))) rect.moveTop(value.toInt());
-      if (line.startsWith(QStringLiteral("WIDTH="))) rect.setWidth(value.toInt());
-      if (line.startsWith(QStringLiteral("HEIGHT="))) rect.setHeight(value.toInt());
-    }
-    if (rect.width() > 1 && rect.width() <= 64) return rect;
-  }
-  return {};
-}
-
-}  // namespace
 
 class DesktopTest : public QObject {
   Q_OBJECT
@@ -62,17 +27,6 @@ class DesktopTest : public QObject {
   MessageBoxRecorder* boxes_ = nullptr;
 
   QString Pane(int index) { return dlg_->StatusBar().ShownPaneText(index); }
-  // Waits on a condition while the program's loop runs, up to ms.
-  template <class F>
-  bool WaitFor(F condition, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-      if (timer.elapsed() > ms) return false;
-      RunLoopFor(50);
-    }
-    return true;
-  }
   void Activate() {
     Xdotool({QStringLiteral("windowactivate"), QString::number(dlg_->Window()->winId())});
     dlg_->Window()->activateWindow();
@@ -109,10 +63,7 @@ class DesktopTest : public QObject {
     QRect onScreen;
     QVERIFY2(WaitFor([&] { return !(onScreen = TrayIconOnScreen()).isEmpty(); }), "no icon in the tray");
     const QPoint centre = onScreen.center();
-    QVERIFY(Xdotool({QStringLiteral("mousemove"), At(centre.x()), At(centre.y())}));
-    RunLoopFor(200);  // the pointer is over the icon before the clicks
-    QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-                     QStringLiteral("100"), QStringLiteral("1")}));
+    QVERIFY(ClickAt(centre, 1, 2));
     QVERIFY(WaitFor([this] { return dlg_->Window()->isVisible(); }));
     QVERIFY(!dlg_->TrayIcon()->IsShown());
     QVERIFY(WaitFor([icon] { return !icon->isVisible(); }));

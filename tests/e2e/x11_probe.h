@@ -1,0 +1,46 @@
+#pragma once
+
+// What the X server says of windows, read with the desktop's own tools
+// (xprop, xwininfo, xdotool) rather than from the program under test, and
+// real pointer input through xdotool. For the end-to-end tests on Xvfb.
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "gui_test_support.h"
+
+// Standard output of a program run to its end (at most 5 s).
+QString Run(const QString& program, const QStringList& args);
+bool Xdotool(const QStringList& args);
+// Moves the pointer there and clicks the button count times, 100 ms apart.
+bool ClickAt(const QPoint& at, int button, int count = 1);
+
+QString Hex(WId id);
+// "Normal", "Iconic" or "" (no WM_STATE: withdrawn, or no manager at all).
+QString WmState(WId id);
+bool HiddenState(WId id);  // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN
+// "IsViewable", "IsUnMapped" or "IsUnviewable".
+QString MapState(WId id);
+bool ManagerRuns();
+// The windows that hold a client window, up to (not including) the root: a
+// window manager's frame among them.
+QList<WId> FrameChain(WId id);
+// Where the tray shows this program's icon: its small viewable window.
+QRect TrayIconOnScreen();
+
+// Waits on a condition while the program's loop runs.
+template <class F>
+bool WaitFor(F condition, int ms = 10000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > ms) return false;
+    RunLoopFor(20);
+  }
+  return true;
+}
