@@ -24,6 +24,7 @@
 #include "app/saturation_app.h"
 #include "gui_test_support.h"
 #include "main_window.h"
+#include "pointer_input.h"
 #include "platform/ddx.h"
 #include "platform/ids.h"
 #include "ui/resource_ids.h"
@@ -77,6 +78,31 @@ class SaturationDlgTest : public QObject {
         if (MenuItemId(item) == id) return top->menu();
     return nullptr;
   }
+  // Runs the loop until the condition holds, up to ms; answers whether it held.
+  template <class F>
+  bool LoopUntil(F condition, int ms = 3000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+      if (waited.elapsed() > ms) return false;
+      RunLoopFor(20);
+    }
+    return true;
+  }
+  QAction* TopEntry(const QString& title) {
+    for (QAction* top : dlg_->Window()->MenuBar()->actions())
+      if (top->text() == title) return top;
+    return nullptr;
+  }
+  // Clicks the entry on the menu bar, as a user opens a menu; answers its popup once shown.
+  QMenu* ClickMenuBar(const QString& title) {
+    QMenuBar* bar = dlg_->Window()->MenuBar();
+    QAction* top = TopEntry(title);
+    if (top == nullptr) return nullptr;
+    PointerClick(bar, bar->actionGeometry(top).center());
+    return LoopUntil([top] { return top->menu()->isVisible(); }) ? top->menu() : nullptr;
+  }
+  void HoverItem(QMenu* menu, unsigned id) { PointerMove(menu, menu->actionGeometry(MenuItem(id)).center()); }
   struct Results {
     QString hWater, hSteam, sWater, sSteam;
   };
@@ -287,6 +313,40 @@ class SaturationDlgTest : public QObject {
     Settle();
     QCOMPARE(dlg_->m_temperature, 42.0);
     QCOMPARE(Edit(rid::kEditTemperature)->cursorPosition(), 0);
+  }
+
+  void menuPromptsFollowThePointerAndTheKeys() {
+    QMenu* program = ClickMenuBar(QStringLiteral("&Программа"));
+    QVERIFY(program != nullptr);
+    HoverItem(program, rid::kHide);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Свернуть программу к часам"); }), qPrintable(Pane(0)));
+    // On the separator nothing is tracked and the text stays.
+    const QList<QAction*> items = program->actions();
+    QVERIFY(items[1]->isSeparator());
+    PointerMove(program, program->actionGeometry(items[1]).center());
+    QVERIFY(LoopUntil([&] { return dlg_->TrackedMessageId() == 0; }));
+    Settle();
+    QCOMPARE(Pane(0), QStringLiteral("Свернуть программу к часам"));
+    HoverItem(program, ids::kAppExit);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Выход из программы"); }), qPrintable(Pane(0)));
+    // The same from the keyboard, over the separator and back.
+    QTest::keyClick(program, Qt::Key_Up);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Свернуть программу к часам"); }), qPrintable(Pane(0)));
+    QTest::keyClick(program, Qt::Key_Down);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Выход из программы"); }), qPrintable(Pane(0)));
+    // Over the next title on the bar: its popup opens, nothing is tracked, the text stays.
+    QMenuBar* bar = dlg_->Window()->MenuBar();
+    QMenu* view = TopEntry(QStringLiteral("&Вид"))->menu();
+    PointerMove(bar, bar->actionGeometry(view->menuAction()).center());
+    QVERIFY(LoopUntil([&] { return view->isVisible() && !program->isVisible(); }));
+    QCOMPARE(dlg_->TrackedMessageId(), 0u);
+    QCOMPARE(Pane(0), QStringLiteral("Выход из программы"));
+    HoverItem(view, ids::kViewStatusBar);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Показать/спрятать строку состояния"); }), qPrintable(Pane(0)));
+    // Leaving the menu brings back the idle text.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(LoopUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral(" "); }), qPrintable(Pane(0)));
   }
 
   void comeForwardShowsAHiddenWindow() {
