@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -155,17 +156,29 @@ class VisibleWidthValidator : public QValidator {
   QLineEdit* edit_;
 };
 
-// Sends the edit's kill-focus notification to its dialog.
-class FocusWatcher : public QObject {
+// An edit that tells its dialog when it loses the focus, once it has taken
+// the loss itself (it drops its selection then, so that a failed read can
+// select the whole text again). A menu, the edit's own context menu or a
+// dropped list opening, or the menu bar taking the keys, is no lost focus: on
+// the desktop the program came from they leave the focus and the selection
+// where they are. Nothing is read from a window on its way out.
+class DialogEdit : public QLineEdit {
  public:
-  FocusWatcher(QWidget* edit, CDialog* dialog, unsigned id) : QObject(edit), dialog_(dialog), id_(id) {
-    edit->installEventFilter(this);
-  }
+  DialogEdit(const QString& text, QWidget* parent, CDialog* dialog, unsigned id)
+      : QLineEdit(text, parent), dialog_(dialog), id_(id) {}
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::FocusOut) dialog_->NotifyFromControl(id_, notify::kKillFocus);
-    return false;
+  void focusOutEvent(QFocusEvent* event) override {
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MenuBarFocusReason) {
+      QFocusEvent asPopup(QEvent::FocusOut, Qt::PopupFocusReason);  // the edit keeps its selection for a popup
+      QLineEdit::focusOutEvent(&asPopup);
+      return;
+    }
+    QLineEdit::focusOutEvent(event);
+    if (reason == Qt::PopupFocusReason) return;
+    if (CWnd::FromWidget(window()) != dialog_ || dialog_->IsDestroying()) return;
+    dialog_->NotifyFromControl(id_, notify::kKillFocus);
   }
 
  private:
@@ -304,11 +317,10 @@ void CDialog::CreateControls(const DialogTemplate& dialog) {
         break;
       }
       case ControlKind::Edit: {
-        auto* edit = new QLineEdit(control.text, client);
+        auto* edit = new DialogEdit(control.text, client, this, id);
         SetEditReadOnly(edit, control.style & ctlstyle::kReadOnly);
         edit->setFrame(control.style & ctlstyle::kBorder);
         if (!(control.style & ctlstyle::kAutoHScroll)) edit->setValidator(new VisibleWidthValidator(edit));
-        new FocusWatcher(edit, this, id);
         widget = edit;
         break;
       }

@@ -1,5 +1,6 @@
 // Widget tests of the calculation window, on the real template and resources.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -347,6 +348,119 @@ class SaturationDlgTest : public QObject {
     QTest::keyClick(view, Qt::Key_Escape);
     QVERIFY(LoopUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
     QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral(" "); }), qPrintable(Pane(0)));
+  }
+
+  // Opening a menu, the edit's own context menu or the menu bar is not
+  // leaving the edit: nothing is read, the text and its selection stay.
+  void openingAMenuDoesNotLeaveTheEdit() {
+    QLineEdit* edit = Edit(rid::kEditTemperature);
+    Type(rid::kEditTemperature, QStringLiteral("abc"));
+    QMenu* program = ClickMenuBar(QStringLiteral("&Программа"));
+    QVERIFY(program != nullptr);
+    // Escape closes the menu and leaves the bar with the keys; a second one leaves the bar.
+    QTest::keyClick(program, Qt::Key_Escape);
+    QVERIFY(LoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Settle();
+    QVERIFY(boxes_->boxes.empty());
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->text(), QStringLiteral("abc"));
+    // The same with the edit's own context menu.
+    PointerClick(edit, edit->rect().center(), Qt::RightButton);
+    QVERIFY(LoopUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QVERIFY(LoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    Settle();
+    QVERIFY(boxes_->boxes.empty());
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    // A valid value: its selection survives a menu, and it is not read yet.
+    Type(rid::kEditTemperature, QStringLiteral("42"));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(edit->selectedText(), QStringLiteral("42"));
+    QVERIFY(ClickMenuBar(QStringLiteral("&Вид")) != nullptr);
+    QCOMPARE(edit->selectedText(), QStringLiteral("42"));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QVERIFY(LoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Settle();
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), QStringLiteral("42"));
+    QCOMPARE(dlg_->m_temperature, 6.982);
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  void pasteFromTheContextMenuIntoAnEmptyEdit() {
+    QLineEdit* edit = Edit(rid::kEditPressure);
+    QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    QTest::keyClick(edit, Qt::Key_Delete);  // the whole text was selected
+    QCOMPARE(edit->text(), QString());
+    QApplication::clipboard()->setText(QStringLiteral("2500"));
+    PointerClick(edit, edit->rect().center(), Qt::RightButton);
+    QVERIFY(LoopUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(boxes_->boxes.empty());
+    // The entry shows the paste key after a tab, in any language.
+    const QString pasteKey = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    QAction* paste = nullptr;
+    for (QAction* item : menu->actions())
+      if (item->text().section(u'\t', 1) == pasteKey) paste = item;
+    QVERIFY(paste != nullptr && paste->isEnabled());
+    PointerClick(menu, menu->actionGeometry(paste).center());
+    QVERIFY(LoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    Settle();
+    QCOMPARE(edit->text(), QStringLiteral("2500"));
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QVERIFY(boxes_->boxes.empty());
+    // Leaving it for the next field reads it.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    Settle();
+    QCOMPARE(dlg_->m_pressure, 2500.0);
+  }
+
+  // Going to another control, by key or by pointer, or to another window is
+  // leaving the edit: a text that is no number says so and keeps the focus.
+  void leavingTheEditReadsIt_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Tab") << "tab";
+    QTest::newRow("Shift+Tab") << "backtab";
+    QTest::newRow("click on another edit") << "click";
+    QTest::newRow("another window") << "window";
+  }
+
+  void leavingTheEditReadsIt() {
+    QFETCH(QString, how);
+    QLineEdit* edit = Edit(rid::kEditTemperature);
+    Type(rid::kEditTemperature, QStringLiteral("abc"));
+    QWidget other;
+    if (how == QStringLiteral("tab")) {
+      QTest::keyClick(edit, Qt::Key_Tab);
+    } else if (how == QStringLiteral("backtab")) {
+      QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (how == QStringLiteral("click")) {
+      PointerClick(Edit(rid::kEditHWater), QPoint(3, 3));
+    } else {
+      other.setGeometry(10, 10, 100, 50);
+      other.show();
+      other.activateWindow();
+      QVERIFY(LoopUntil([&] { return !dlg_->Window()->isActiveWindow(); }));
+    }
+    Settle();
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Please enter a number."));
+    QCOMPARE(dlg_->Window()->focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), QStringLiteral("abc"));
+  }
+
+  void closingWithATextThatIsNoNumberAsksNothing() {
+    Type(rid::kEditTemperature, QStringLiteral("abc"));
+    QMenu* program = ClickMenuBar(QStringLiteral("&Программа"));
+    QVERIFY(program != nullptr);
+    PointerClick(program, program->actionGeometry(MenuItem(ids::kAppExit)).center());
+    QCOMPARE(RunLoopFor(3000), 0);
+    QVERIFY(app_->m_pMainWnd == nullptr);
+    QVERIFY(boxes_->boxes.empty());
   }
 
   void comeForwardShowsAHiddenWindow() {

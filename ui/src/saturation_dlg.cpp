@@ -162,9 +162,10 @@ void CSaturationDlg::OnTemperatureUnitChange() {
   UpdateData(false);
 }
 
-// Both values are shown from their first character again.
+// Both values are shown from their first character again; after a failed
+// read the edit at fault keeps the focus with its whole text selected.
 void CSaturationDlg::OnValueKillFocus() {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   CollapseSelection(rid::kEditPressure);
   CollapseSelection(rid::kEditTemperature);
 }
