@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QValidator>
+#include <QWheelEvent>
 
 #include "platform/controlbars.h"
 #include "platform/ids.h"
@@ -186,6 +188,29 @@ class DialogEdit : public QLineEdit {
   unsigned id_;
 };
 
+// A drop-down list. On the desktop the program came from the wheel goes to
+// the focused control, so a list turns with the wheel only while it has the
+// focus; over an unfocused list the wheel does nothing (an edit's text is
+// read when the focus leaves it, and a unit change converts that value). A
+// click that could not take the focus (the edit being left failed its read and
+// took the focus back) does not drop the list down.
+class DialogComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (hasFocus())
+      QComboBox::wheelEvent(event);
+    else
+      event->ignore();
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if ((focusPolicy() & Qt::ClickFocus) && window()->focusWidget() != this) return;
+    QComboBox::mousePressEvent(event);
+  }
+};
+
 }  // namespace
 
 void CDialog::NotifyFromControl(unsigned id, unsigned notifyCode) {
@@ -325,7 +350,7 @@ void CDialog::CreateControls(const DialogTemplate& dialog) {
         break;
       }
       case ControlKind::DropDownList: {
-        auto* combo = new QComboBox(client);
+        auto* combo = new DialogComboBox(client);
         combo->setEditable(false);
         // The template height is the dropped list's; the closed box is one line.
         rect.setHeight(combo->sizeHint().height());

@@ -1,4 +1,5 @@
 // Widget tests of the calculation window, on the real template and resources.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <QAction>
 #include <QDir>
@@ -54,10 +56,17 @@ class SaturationDlgTest : public QObject {
     Edit(id)->selectAll();
     QTest::keyClicks(Edit(id), text);
   }
-  // The user picks a unit from the list.
+  // The user picks a unit from the list: a click drops it down, a click on the unit chooses it.
   void ChooseUnit(int id, const QString& unit) {
-    Combo(id)->setFocus();
-    Combo(id)->setCurrentIndex(Combo(id)->findText(unit));
+    QComboBox* combo = Combo(id);
+    PointerClick(combo, combo->rect().center());
+    QVERIFY(LoopUntil([&] { return combo->view()->isVisible(); }));
+    QAbstractItemView* list = combo->view();
+    const QModelIndex item = combo->model()->index(combo->findText(unit), 0);
+    // The row's middle, in the part of it the list shows.
+    PointerClick(list->viewport(), QPoint(list->viewport()->width() / 2, list->visualRect(item).center().y()));
+    QVERIFY(LoopUntil([&] { return !combo->view()->isVisible(); }));
+    QCOMPARE(combo->currentText(), unit);
     Settle();
   }
   QString Pane(int index) { return dlg_->StatusBar().ShownPaneText(index); }
@@ -461,6 +470,70 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(RunLoopFor(3000), 0);
     QVERIFY(app_->m_pMainWnd == nullptr);
     QVERIFY(boxes_->boxes.empty());
+  }
+
+  // A wheel turn over a list, as the desktop sends it.
+  void Wheel(QWidget* widget, int steps) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+    Settle();
+  }
+
+  // The wheel over an unfocused list does nothing: the value typed in the
+  // edit, not yet read, is never the one left behind by a conversion.
+  void theWheelTurnsOnlyTheFocusedList() {
+    QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    Type(rid::kEditPressure, QStringLiteral("2000"));
+    QComboBox* unit = Combo(rid::kComboPressureUnit);
+    Wheel(unit, -1);
+    QCOMPARE(unit->currentText(), QStringLiteral("Па"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("2000"));
+    QCOMPARE(QApplication::focusWidget(), Edit(rid::kEditPressure));
+    QTest::keyClick(Edit(rid::kEditPressure), Qt::Key_Return);
+    Settle();
+    QCOMPARE(dlg_->m_pressure, 2000.0);
+    QCOMPARE(Text(rid::kEditTemperature), QStringLiteral("17.511"));  // for 2000 Па, not 1 кПа
+    // Focused, the list turns, and converts the value last typed.
+    Type(rid::kEditPressure, QStringLiteral("3000"));
+    QTest::keyClick(Edit(rid::kEditPressure), Qt::Key_Tab);  // on to the temperature unit list
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), unit);
+    Wheel(unit, -1);
+    QCOMPARE(unit->currentText(), QStringLiteral("кПа"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("3"));
+    Wheel(unit, 1);
+    QCOMPARE(unit->currentText(), QStringLiteral("Па"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("3000"));
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  // A click on a list whose edit cannot be read: the list stays closed and the
+  // edit keeps the focus with its text selected.
+  void aFailedReadKeepsTheListClosed() {
+    QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    Type(rid::kEditPressure, QStringLiteral("abc"));
+    QComboBox* unit = Combo(rid::kComboPressureUnit);
+    PointerClick(unit, unit->rect().center());
+    Settle();
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Please enter a number."));
+    QVERIFY(!unit->view()->isVisible());
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QCOMPARE(QApplication::focusWidget(), Edit(rid::kEditPressure));
+    QCOMPARE(Edit(rid::kEditPressure)->selectedText(), QStringLiteral("abc"));
+    QCOMPARE(unit->currentText(), QStringLiteral("Па"));
+    // With a number in it, the same click drops the list down.
+    QTest::keyClicks(Edit(rid::kEditPressure), QStringLiteral("5000"));
+    PointerClick(unit, unit->rect().center());
+    QVERIFY(LoopUntil([&] { return unit->view()->isVisible(); }));
+    QCOMPARE(dlg_->m_pressure, 5000.0);
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QTest::keyClick(unit->view(), Qt::Key_Escape);
+    QVERIFY(LoopUntil([&] { return !unit->view()->isVisible(); }));
   }
 
   void comeForwardShowsAHiddenWindow() {
