@@ -211,6 +211,44 @@ class DialogComboBox : public QComboBox {
   }
 };
 
+// An auto radio button. However it gets checked (a click, an arrow key in its
+// group, an accessibility tool's toggle), the dialog hears one click from it,
+// as from the original's buttons; the program's own changes, made with the
+// button's signals blocked, tell nothing.
+class DialogRadioButton : public QRadioButton {
+ public:
+  DialogRadioButton(const QString& text, QWidget* parent, CDialog* dialog, unsigned id)
+      : QRadioButton(text, parent), dialog_(dialog), id_(id) {
+    connect(this, &QAbstractButton::clicked, this, [this] { dialog_->NotifyFromControl(id_, notify::kClicked); });
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+      if (checked && !inClick_) dialog_->NotifyFromControl(id_, notify::kClicked);  // a click reports itself
+    });
+  }
+
+ protected:
+  void nextCheckState() override {  // runs only inside a click
+    inClick_ = true;
+    QRadioButton::nextCheckState();
+    inClick_ = false;
+  }
+
+ private:
+  CDialog* dialog_;
+  unsigned id_;
+  bool inClick_ = false;
+};
+
+// Tab reaches a radio group at its checked button (at every button while none
+// is checked); the arrow keys move within the group.
+void KeepTabStopOnChecked(QButtonGroup* group) {
+  const QAbstractButton* checked = group->checkedButton();
+  for (QAbstractButton* button : group->buttons()) {
+    const bool stop = checked == nullptr || button == checked;
+    const int policy = stop ? button->focusPolicy() | Qt::TabFocus : button->focusPolicy() & ~Qt::TabFocus;
+    button->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy));
+  }
+}
+
 }  // namespace
 
 void CDialog::NotifyFromControl(unsigned id, unsigned notifyCode) {
@@ -326,18 +364,14 @@ void CDialog::CreateControls(const DialogTemplate& dialog) {
         break;
       }
       case ControlKind::AutoRadioButton: {
-        auto* radio = new QRadioButton(control.text, client);
+        auto* radio = new DialogRadioButton(control.text, client, this, id);
         if (radioGroup == nullptr) {
-          // Checked by hand: the program may set any check state, and a
-          // click checks the button and clears the rest of its group.
+          // One checked button at most: checking one clears the rest.
           radioGroup = new QButtonGroup(client);
-          radioGroup->setExclusive(false);
+          QObject::connect(radioGroup, &QButtonGroup::buttonToggled, radioGroup,
+                           [radioGroup] { KeepTabStopOnChecked(radioGroup); });
         }
         radioGroup->addButton(radio);
-        QObject::connect(radio, &QRadioButton::clicked, radio, [this, id, radio, radioGroup] {
-          for (QAbstractButton* other : radioGroup->buttons()) other->setChecked(other == radio);
-          NotifyFromControl(id, notify::kClicked);
-        });
         widget = radio;
         break;
       }

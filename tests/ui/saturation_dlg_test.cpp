@@ -1,5 +1,7 @@
 // Widget tests of the calculation window, on the real template and resources.
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -534,6 +536,94 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(boxes_->boxes.size(), std::size_t{1});
     QTest::keyClick(unit->view(), Qt::Key_Escape);
     QVERIFY(LoopUntil([&] { return !unit->view()->isVisible(); }));
+  }
+
+  // The mode the window is in, as the user sees it.
+  void VerifyPressureMode(bool pressure) {
+    QCOMPARE(Radio(rid::kRadioPressure)->isChecked(), pressure);
+    QCOMPARE(Radio(rid::kRadioTemperature)->isChecked(), !pressure);
+    QCOMPARE(dlg_->m_pressureMode, pressure ? 1 : 0);
+    QCOMPARE(dlg_->m_temperatureMode, pressure ? 0 : 1);
+    QLineEdit* value = Edit(pressure ? rid::kEditPressure : rid::kEditTemperature);
+    QLineEdit* partner = Edit(pressure ? rid::kEditTemperature : rid::kEditPressure);
+    QVERIFY(!value->isReadOnly());
+    QVERIFY(partner->isReadOnly());
+    QCOMPARE(QApplication::focusWidget(), value);
+    QCOMPARE(value->selectedText(), value->text());
+    QVERIFY(!partner->hasSelectedText());
+  }
+
+  // Tab reaches the group at its checked button; the arrows move within the
+  // group and choose the mode as a click does.
+  void theArrowKeysChooseTheMode() {
+    QTest::mouseClick(Edit(rid::kEditTemperature), Qt::LeftButton);
+    QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Radio(rid::kRadioTemperature));
+    QTest::keyClick(Radio(rid::kRadioTemperature), Qt::Key_Down);
+    Settle();
+    VerifyPressureMode(true);
+    // Back from the pressure value: the read-only temperature value, then the checked button.
+    QTest::keyClick(Edit(rid::kEditPressure), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Radio(rid::kRadioPressure));
+    QTest::keyClick(Radio(rid::kRadioPressure), Qt::Key_Up);
+    Settle();
+    VerifyPressureMode(false);
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  // What a screen reader does on a button: toggle it or press it.
+  void assistiveTechnologyChoosesTheMode_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+  }
+
+  void assistiveTechnologyChoosesTheMode() {
+    QFETCH(QString, action);
+    const auto act = [&](int id) {
+      QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Radio(id));
+      QVERIFY(button != nullptr && button->actionInterface() != nullptr);
+      button->actionInterface()->doAction(action);
+    };
+    act(rid::kRadioPressure);
+    QVERIFY(LoopUntil([&] { return dlg_->m_pressureMode == 1; }));
+    Settle();
+    VerifyPressureMode(true);
+    // Tab now reaches the group at the button just checked.
+    QTest::keyClick(Edit(rid::kEditPressure), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Radio(rid::kRadioPressure));
+    act(rid::kRadioTemperature);
+    QVERIFY(LoopUntil([&] { return dlg_->m_temperatureMode == 1; }));
+    Settle();
+    VerifyPressureMode(false);
+  }
+
+  // A click on the checked button runs the mode again; the group keeps one checked.
+  void clickingTheCheckedButtonKeepsTheMode() {
+    Type(rid::kEditTemperature, QStringLiteral("25"));
+    QTest::mouseClick(Radio(rid::kRadioTemperature), Qt::LeftButton);
+    Settle();
+    VerifyPressureMode(false);
+    QCOMPARE(dlg_->m_temperature, 25.0);
+  }
+
+  // The window's own loading of the buttons is not a choice of the user.
+  void loadingTheButtonsRunsNoMode() {
+    dlg_->m_temperatureMode = 0;
+    dlg_->m_pressureMode = 1;
+    QVERIFY(dlg_->UpdateData(false));
+    Settle();
+    QVERIFY(Radio(rid::kRadioPressure)->isChecked());
+    QVERIFY(!Radio(rid::kRadioTemperature)->isChecked());
+    QVERIFY(!Edit(rid::kEditTemperature)->isReadOnly());  // the mode's handler did not run
+    QVERIFY(Edit(rid::kEditPressure)->isReadOnly());
+    // Any states may be loaded, none checked included.
+    dlg_->m_pressureMode = 0;
+    QVERIFY(dlg_->UpdateData(false));
+    QVERIFY(!Radio(rid::kRadioPressure)->isChecked());
+    QVERIFY(!Radio(rid::kRadioTemperature)->isChecked());
   }
 
   void comeForwardShowsAHiddenWindow() {

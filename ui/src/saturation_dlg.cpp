@@ -170,10 +170,11 @@ void CSaturationDlg::OnValueKillFocus() {
   CollapseSelection(rid::kEditTemperature);
 }
 
+// The focus first: the edit losing it collapses the selections.
 void CSaturationDlg::FocusAndSelectAll(int editId) {
   if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(editId))) {
-    edit->selectAll();
     edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
   }
 }
 
