@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -536,6 +537,34 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(boxes_->boxes.size(), std::size_t{1});
     QTest::keyClick(unit->view(), Qt::Key_Escape);
     QVERIFY(LoopUntil([&] { return !unit->view()->isVisible(); }));
+  }
+
+  // The same with the real message box, which runs its own loop while the
+  // click waits.
+  void aFailedReadKeepsTheListClosedBehindARealBox() {
+    QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    Type(rid::kEditPressure, QStringLiteral("abc"));
+    delete boxes_;  // real boxes from here on, closed by the guard
+    boxes_ = nullptr;
+    QStringList texts;
+    guard_->onModal = [&](QDialog* box) {
+      if (auto* message = qobject_cast<QMessageBox*>(box)) texts << message->text();
+      box->accept();
+    };
+    QComboBox* unit = Combo(rid::kComboPressureUnit);
+    PointerClick(unit, unit->rect().center());
+    Settle();
+    QCOMPARE(texts, QStringList{QStringLiteral("Please enter a number.")});
+    QVERIFY(!unit->view()->isVisible());
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    // The window's focus (the desktop gives the window back its activation).
+    QCOMPARE(dlg_->Window()->focusWidget(), Edit(rid::kEditPressure));
+    QCOMPARE(Edit(rid::kEditPressure)->selectedText(), QStringLiteral("abc"));
+    QCOMPARE(unit->currentText(), QStringLiteral("Па"));
+    guard_->closed.clear();  // the box was expected
+    guard_->onModal = nullptr;
+    boxes_ = new MessageBoxRecorder;
   }
 
   // The mode the window is in, as the user sees it.
