@@ -328,6 +328,32 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(Edit(rid::kEditTemperature)->cursorPosition(), 0);
   }
 
+  // Every item of the main menu shows its prompt while the pointer rests on it.
+  void everyMenuItemHasItsPrompt_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<unsigned>("id");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("Спрятать") << "&Программа" << rid::kHide << "Свернуть программу к часам";
+    QTest::newRow("Выход") << "&Программа" << ids::kAppExit << "Выход из программы";
+    QTest::newRow("Строка состояния") << "&Вид" << ids::kViewStatusBar << "Показать/спрятать строку состояния";
+    QTest::newRow("Панель инструментов") << "&Вид" << ids::kViewToolbar << "Показать/спрятать панель инструментов";
+    QTest::newRow("Калькулятор") << "&Приложения" << rid::kCalculator << "Вызов стандартного калькулятора Windows";
+    QTest::newRow("О программе") << "&?" << rid::kAbout << "О программе..";
+  }
+
+  void everyMenuItemHasItsPrompt() {
+    QFETCH(QString, menu);
+    QFETCH(unsigned, id);
+    QFETCH(QString, prompt);
+    QMenu* popup = ClickMenuBar(menu);
+    QVERIFY(popup != nullptr);
+    HoverItem(popup, id);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == prompt; }), qPrintable(Pane(0)));
+    QCOMPARE(dlg_->ShownMessageId(), id);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral(" "); }), qPrintable(Pane(0)));
+  }
+
   void menuPromptsFollowThePointerAndTheKeys() {
     QMenu* program = ClickMenuBar(QStringLiteral("&Программа"));
     QVERIFY(program != nullptr);
