@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QUrl>
 #include <QEvent>
 #include <QMouseEvent>
@@ -135,6 +136,9 @@ class IdleWatcher : public QObject {
   // typed in; F1 with no Shift, Ctrl or Alt then asks for help.
   static bool PreTranslate(QObject* receiver, QKeyEvent* key) {
     auto* widget = qobject_cast<QWidget*>(receiver);
+    // While the menu bar has the keys, they drive the menus (Escape leaves
+    // them, Enter opens one), as in the original's menu loop.
+    if (qobject_cast<QMenuBar*>(widget) != nullptr) return false;
     CWnd* wnd = widget ? CWnd::FromWidget(widget->window()) : nullptr;
     if (wnd == nullptr) return false;
     if (wnd->PreTranslateMessage(key)) return true;

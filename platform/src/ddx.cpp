@@ -1,6 +1,7 @@
 #include "platform/ddx.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -80,7 +81,13 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
     value = button->isChecked() ? 1 : 0;
   } else {
     const QSignalBlocker quiet(button);
+    // The program may clear the checked button of a radio group, which the
+    // user cannot.
+    QButtonGroup* group = button->group();
+    const bool exclusive = group != nullptr && group->exclusive();
+    if (exclusive && value == 0) group->setExclusive(false);
     button->setChecked(value != 0);
+    if (exclusive) group->setExclusive(true);
   }
 }
 

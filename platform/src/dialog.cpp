@@ -3,17 +3,20 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QValidator>
+#include <QWheelEvent>
 
 #include "platform/controlbars.h"
 #include "platform/ids.h"
@@ -155,23 +158,96 @@ class VisibleWidthValidator : public QValidator {
   QLineEdit* edit_;
 };
 
-// Sends the edit's kill-focus notification to its dialog.
-class FocusWatcher : public QObject {
+// An edit that tells its dialog when it loses the focus, once it has taken
+// the loss itself (it drops its selection then, so that a failed read can
+// select the whole text again). A menu, the edit's own context menu or a
+// dropped list opening, or the menu bar taking the keys, is no lost focus: on
+// the desktop the program came from they leave the focus and the selection
+// where they are. Nothing is read from a window on its way out.
+class DialogEdit : public QLineEdit {
  public:
-  FocusWatcher(QWidget* edit, CDialog* dialog, unsigned id) : QObject(edit), dialog_(dialog), id_(id) {
-    edit->installEventFilter(this);
-  }
+  DialogEdit(const QString& text, QWidget* parent, CDialog* dialog, unsigned id)
+      : QLineEdit(text, parent), dialog_(dialog), id_(id) {}
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::FocusOut) dialog_->NotifyFromControl(id_, notify::kKillFocus);
-    return false;
+  void focusOutEvent(QFocusEvent* event) override {
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MenuBarFocusReason) {
+      QFocusEvent asPopup(QEvent::FocusOut, Qt::PopupFocusReason);  // the edit keeps its selection for a popup
+      QLineEdit::focusOutEvent(&asPopup);
+      return;
+    }
+    QLineEdit::focusOutEvent(event);
+    if (reason == Qt::PopupFocusReason) return;
+    if (CWnd::FromWidget(window()) != dialog_ || dialog_->IsDestroying()) return;
+    dialog_->NotifyFromControl(id_, notify::kKillFocus);
   }
 
  private:
   CDialog* dialog_;
   unsigned id_;
 };
+
+// A drop-down list. On the desktop the program came from the wheel goes to
+// the focused control, so a list turns with the wheel only while it has the
+// focus; over an unfocused list the wheel does nothing (an edit's text is
+// read when the focus leaves it, and a unit change converts that value). A
+// click that could not take the focus (the edit being left failed its read and
+// took the focus back) does not drop the list down.
+class DialogComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (hasFocus())
+      QComboBox::wheelEvent(event);
+    else
+      event->ignore();
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if ((focusPolicy() & Qt::ClickFocus) && window()->focusWidget() != this) return;
+    QComboBox::mousePressEvent(event);
+  }
+};
+
+// An auto radio button. However it gets checked (a click, an arrow key in its
+// group, an accessibility tool's toggle), the dialog hears one click from it,
+// as from the original's buttons; the program's own changes, made with the
+// button's signals blocked, tell nothing.
+class DialogRadioButton : public QRadioButton {
+ public:
+  DialogRadioButton(const QString& text, QWidget* parent, CDialog* dialog, unsigned id)
+      : QRadioButton(text, parent), dialog_(dialog), id_(id) {
+    connect(this, &QAbstractButton::clicked, this, [this] { dialog_->NotifyFromControl(id_, notify::kClicked); });
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+      if (checked && !inClick_) dialog_->NotifyFromControl(id_, notify::kClicked);  // a click reports itself
+    });
+  }
+
+ protected:
+  void nextCheckState() override {  // runs only inside a click
+    inClick_ = true;
+    QRadioButton::nextCheckState();
+    inClick_ = false;
+  }
+
+ private:
+  CDialog* dialog_;
+  unsigned id_;
+  bool inClick_ = false;
+};
+
+// Tab reaches a radio group at its checked button (at every button while none
+// is checked); the arrow keys move within the group.
+void KeepTabStopOnChecked(QButtonGroup* group) {
+  const QAbstractButton* checked = group->checkedButton();
+  for (QAbstractButton* button : group->buttons()) {
+    const bool stop = checked == nullptr || button == checked;
+    const int policy = stop ? button->focusPolicy() | Qt::TabFocus : button->focusPolicy() & ~Qt::TabFocus;
+    button->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy));
+  }
+}
 
 }  // namespace
 
@@ -288,32 +364,27 @@ void CDialog::CreateControls(const DialogTemplate& dialog) {
         break;
       }
       case ControlKind::AutoRadioButton: {
-        auto* radio = new QRadioButton(control.text, client);
+        auto* radio = new DialogRadioButton(control.text, client, this, id);
         if (radioGroup == nullptr) {
-          // Checked by hand: the program may set any check state, and a
-          // click checks the button and clears the rest of its group.
+          // One checked button at most: checking one clears the rest.
           radioGroup = new QButtonGroup(client);
-          radioGroup->setExclusive(false);
+          QObject::connect(radioGroup, &QButtonGroup::buttonToggled, radioGroup,
+                           [radioGroup] { KeepTabStopOnChecked(radioGroup); });
         }
         radioGroup->addButton(radio);
-        QObject::connect(radio, &QRadioButton::clicked, radio, [this, id, radio, radioGroup] {
-          for (QAbstractButton* other : radioGroup->buttons()) other->setChecked(other == radio);
-          NotifyFromControl(id, notify::kClicked);
-        });
         widget = radio;
         break;
       }
       case ControlKind::Edit: {
-        auto* edit = new QLineEdit(control.text, client);
+        auto* edit = new DialogEdit(control.text, client, this, id);
         SetEditReadOnly(edit, control.style & ctlstyle::kReadOnly);
         edit->setFrame(control.style & ctlstyle::kBorder);
         if (!(control.style & ctlstyle::kAutoHScroll)) edit->setValidator(new VisibleWidthValidator(edit));
-        new FocusWatcher(edit, this, id);
         widget = edit;
         break;
       }
       case ControlKind::DropDownList: {
-        auto* combo = new QComboBox(client);
+        auto* combo = new DialogComboBox(client);
         combo->setEditable(false);
         // The template height is the dropped list's; the closed box is one line.
         rect.setHeight(combo->sizeHint().height());

@@ -54,7 +54,10 @@ void Connect(QMenu* menu, CWnd* owner) {
     owner->OnMenuSelect(static_cast<unsigned>(index), menuflags::kPopup | menuflags::kHilite, menu->parentWidget());
     owner->OnInitMenuPopup(menu, index, false);
   });
+  // Qt repeats an entry's hover to every menu and bar the popup was opened
+  // from; only the one that holds the entry reports it.
   QObject::connect(menu, &QMenu::hovered, menu, [menu, owner](QAction* action) {
+    if (!menu->actions().contains(action)) return;
     owner->OnMenuSelect(action->menu() ? 0 : MenuItemId(action), SelectFlags(action), menu);
   });
   QObject::connect(menu, &QMenu::aboutToHide, menu, [owner, window = QPointer<QWidget>(owner->GetSafeHwnd())] {
@@ -101,7 +104,9 @@ QMenuBar* BuildMenuBar(const MenuTemplate& menu, CWnd* owner, QWidget* parent) {
     Connect(m, owner);
   }
   QObject::connect(bar, &QMenuBar::hovered, bar, [bar, owner](QAction* action) {
-    owner->OnMenuSelect(static_cast<unsigned>(bar->actions().indexOf(action)), SelectFlags(action), bar);
+    const qsizetype index = bar->actions().indexOf(action);
+    if (index < 0) return;  // an entry of one of its popups: that popup reports it
+    owner->OnMenuSelect(static_cast<unsigned>(index), SelectFlags(action), bar);
   });
   return bar;
 }

@@ -14,10 +14,13 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
+
 #include "frame/modeless_main.h"
 #include "gui_test_support.h"
 #include "platform/ids.h"
 #include "platform/menu.h"
+#include "pointer_input.h"
 #include "test_dialog.h"
 
 using namespace testids;
@@ -236,36 +239,45 @@ class FrameTest : public QObject {
   }
 
   void menuPromptsFollowTheSelection() {
+    // Opened from the menu bar, as a user does.
+    QMenuBar* bar = dlg_->Window()->MenuBar();
     QMenu* file = Popup(QStringLiteral("&Файл"));
-    const QList<QAction*> items = file->actions();
+    PointerClick(bar, bar->actionGeometry(file->menuAction()).center());
+    QTRY_VERIFY(file->isVisible());
+    const auto hover = [&](QAction* item) { PointerMove(file, file->actionGeometry(item).center()); };
     // Resting on an item: the prompt shows when the menu goes idle.
-    dlg_->OnMenuSelect(kDialogCommand, menuflags::kHilite, file);
+    hover(MenuAction(QStringLiteral("&Файл"), kDialogCommand));
     QCOMPARE(dlg_->TrackedMessageId(), kDialogCommand);
     QCOMPARE(FirstPane(), QStringLiteral(" "));
-    dlg_->OnEnterIdle(CWnd::kMenuIdleReason);
+    RunLoopFor(50);
     QCOMPARE(FirstPane(), QStringLiteral("Команда диалога"));
     QCOMPARE(dlg_->ShownMessageId(), kDialogCommand);
-    // A separator or a popup title leaves the text, and tracks nothing.
-    dlg_->OnMenuSelect(0, menuflags::kSeparator | menuflags::kHilite, file);
+    // A separator or an entry opening a popup leaves the text, and tracks nothing.
+    const QList<QAction*> items = file->actions();
+    const auto separator = std::find_if(items.begin(), items.end(), [](QAction* a) { return a->isSeparator(); });
+    QVERIFY(separator != items.end());
+    hover(*separator);
     QCOMPARE(dlg_->TrackedMessageId(), 0u);
-    dlg_->OnEnterIdle(CWnd::kMenuIdleReason);
+    RunLoopFor(50);
     QCOMPARE(FirstPane(), QStringLiteral("Команда диалога"));
-    dlg_->OnMenuSelect(1, menuflags::kPopup | menuflags::kHilite, file);
+    hover(MenuAction(QStringLiteral("&Файл"), kDialogCommand));
+    QCOMPARE(dlg_->TrackedMessageId(), kDialogCommand);
+    hover(MenuAction(QStringLiteral("&Файл"), ids::kPopupEntry));
     QCOMPARE(dlg_->TrackedMessageId(), 0u);
     // A system command stands for a prompt id that has no string: no change.
-    dlg_->OnMenuSelect(0xF010, menuflags::kHilite, file);
-    QCOMPARE(dlg_->TrackedMessageId(), 0xEF01u);
-    dlg_->OnEnterIdle(CWnd::kMenuIdleReason);
+    hover(MenuAction(QStringLiteral("&Файл"), kSystemRange));
+    QCOMPARE(dlg_->TrackedMessageId(), 0xEF10u);
+    RunLoopFor(50);
     QCOMPARE(FirstPane(), QStringLiteral("Команда диалога"));
-    QCOMPARE(dlg_->ShownMessageId(), 0xEF01u);
-    dlg_->OnMenuSelect(0xF1F0, menuflags::kHilite, file);
+    QCOMPARE(dlg_->ShownMessageId(), 0xEF10u);
+    hover(MenuAction(QStringLiteral("&Файл"), kPastSystemPrompts));
     QCOMPARE(dlg_->TrackedMessageId(), 0xF1F0u);
     // Closing the menu brings the idle text back at once.
-    dlg_->OnMenuSelect(0, menuflags::kClosed, nullptr);
-    QCOMPARE(FirstPane(), QStringLiteral(" "));
+    QTest::keyClick(file, Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QTRY_COMPARE(FirstPane(), QStringLiteral(" "));
     QCOMPARE(dlg_->TrackedMessageId(), ids::kIdleMessage);
     QCOMPARE(dlg_->ShownMessageId(), ids::kIdleMessage);
-    Q_UNUSED(items);
   }
 
   void promptsWhileARealMenuIsOpen() {

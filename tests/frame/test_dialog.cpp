@@ -78,6 +78,7 @@ void InstallTestResources(bool withIcon, unsigned omitString) {
                                MenuItemTemplate::Item(QStringLiteral("&Приложение"), kAppCommand),
                                MenuItemTemplate::Item(QStringLiteral("&Ничья"), kNoHandler),
                                MenuItemTemplate::Item(QStringLiteral("&Системная"), kSystemRange),
+                               MenuItemTemplate::Item(QStringLiteral("&Прочая системная"), kPastSystemPrompts),
                                MenuItemTemplate::Separator(),
                                MenuItemTemplate::Popup(QStringLiteral("&Вложенное"),
                                                        {MenuItemTemplate::Item(QStringLiteral("&Первое"), kNestedFirst)}),

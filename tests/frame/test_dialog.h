@@ -20,6 +20,7 @@ inline constexpr unsigned kBothCommand = 0x8102;     // handled by both; the dia
 inline constexpr unsigned kNestedFirst = 0x8103;     // first item of a nested popup, state handler only
 inline constexpr unsigned kNoHandler = 0x8105;       // nobody handles it
 inline constexpr unsigned kSystemRange = 0xF100;     // system-command range, no handler
+inline constexpr unsigned kPastSystemPrompts = 0xF1F0;  // system range, but its own prompt id
 inline constexpr unsigned kLowCommand = 0x7000;      // below the range routed to the application
 inline constexpr unsigned kNoString = 0x8106;        // handled, but has no string
 inline constexpr unsigned kClockPane = frameids::kPaneClock;

@@ -1,17 +1,23 @@
 // Widget tests of the calculation window, on the real template and resources.
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -24,6 +30,7 @@
 #include "app/saturation_app.h"
 #include "gui_test_support.h"
 #include "main_window.h"
+#include "pointer_input.h"
 #include "platform/ddx.h"
 #include "platform/ids.h"
 #include "ui/resource_ids.h"
@@ -52,10 +59,17 @@ class SaturationDlgTest : public QObject {
     Edit(id)->selectAll();
     QTest::keyClicks(Edit(id), text);
   }
-  // The user picks a unit from the list.
+  // The user picks a unit from the list: a click drops it down, a click on the unit chooses it.
   void ChooseUnit(int id, const QString& unit) {
-    Combo(id)->setFocus();
-    Combo(id)->setCurrentIndex(Combo(id)->findText(unit));
+    QComboBox* combo = Combo(id);
+    PointerClick(combo, combo->rect().center());
+    QVERIFY(LoopUntil([&] { return combo->view()->isVisible(); }));
+    QAbstractItemView* list = combo->view();
+    const QModelIndex item = combo->model()->index(combo->findText(unit), 0);
+    // The row's middle, in the part of it the list shows.
+    PointerClick(list->viewport(), QPoint(list->viewport()->width() / 2, list->visualRect(item).center().y()));
+    QVERIFY(LoopUntil([&] { return !combo->view()->isVisible(); }));
+    QCOMPARE(combo->currentText(), unit);
     Settle();
   }
   QString Pane(int index) { return dlg_->StatusBar().ShownPaneText(index); }
@@ -77,6 +91,31 @@ class SaturationDlgTest : public QObject {
         if (MenuItemId(item) == id) return top->menu();
     return nullptr;
   }
+  // Runs the loop until the condition holds, up to ms; answers whether it held.
+  template <class F>
+  bool LoopUntil(F condition, int ms = 3000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+      if (waited.elapsed() > ms) return false;
+      RunLoopFor(20);
+    }
+    return true;
+  }
+  QAction* TopEntry(const QString& title) {
+    for (QAction* top : dlg_->Window()->MenuBar()->actions())
+      if (top->text() == title) return top;
+    return nullptr;
+  }
+  // Clicks the entry on the menu bar, as a user opens a menu; answers its popup once shown.
+  QMenu* ClickMenuBar(const QString& title) {
+    QMenuBar* bar = dlg_->Window()->MenuBar();
+    QAction* top = TopEntry(title);
+    if (top == nullptr) return nullptr;
+    PointerClick(bar, bar->actionGeometry(top).center());
+    return LoopUntil([top] { return top->menu()->isVisible(); }) ? top->menu() : nullptr;
+  }
+  void HoverItem(QMenu* menu, unsigned id) { PointerMove(menu, menu->actionGeometry(MenuItem(id)).center()); }
   struct Results {
     QString hWater, hSteam, sWater, sSteam;
   };
@@ -287,6 +326,359 @@ class SaturationDlgTest : public QObject {
     Settle();
     QCOMPARE(dlg_->m_temperature, 42.0);
     QCOMPARE(Edit(rid::kEditTemperature)->cursorPosition(), 0);
+  }
+
+  // Every item of the main menu shows its prompt while the pointer rests on it.
+  void everyMenuItemHasItsPrompt_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<unsigned>("id");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("Спрятать") << "&Программа" << rid::kHide << "Свернуть программу к часам";
+    QTest::newRow("Выход") << "&Программа" << ids::kAppExit << "Выход из программы";
+    QTest::newRow("Строка состояния") << "&Вид" << ids::kViewStatusBar << "Показать/спрятать строку состояния";
+    QTest::newRow("Панель инструментов") << "&Вид" << ids::kViewToolbar << "Показать/спрятать панель инструментов";
+    QTest::newRow("Калькулятор") << "&Приложения" << rid::kCalculator << "Вызов стандартного калькулятора Windows";
+    QTest::newRow("О программе") << "&?" << rid::kAbout << "О программе..";
+  }
+
+  void everyMenuItemHasItsPrompt() {
+    QFETCH(QString, menu);
+    QFETCH(unsigned, id);
+    QFETCH(QString, prompt);
+    QMenu* popup = ClickMenuBar(menu);
+    QVERIFY(popup != nullptr);
+    HoverItem(popup, id);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == prompt; }), qPrintable(Pane(0)));
+    QCOMPARE(dlg_->ShownMessageId(), id);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral(" "); }), qPrintable(Pane(0)));
+  }
+
+  void menuPromptsFollowThePointerAndTheKeys() {
+    QMenu* program = ClickMenuBar(QStringLiteral("&Программа"));
+    QVERIFY(program != nullptr);
+    HoverItem(program, rid::kHide);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Свернуть программу к часам"); }), qPrintable(Pane(0)));
+    // On the separator nothing is tracked and the text stays.
+    const QList<QAction*> items = program->actions();
+    QVERIFY(items[1]->isSeparator());
+    PointerMove(program, program->actionGeometry(items[1]).center());
+    QVERIFY(LoopUntil([&] { return dlg_->TrackedMessageId() == 0; }));
+    Settle();
+    QCOMPARE(Pane(0), QStringLiteral("Свернуть программу к часам"));
+    HoverItem(program, ids::kAppExit);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Выход из программы"); }), qPrintable(Pane(0)));
+    // The same from the keyboard, over the separator and back.
+    QTest::keyClick(program, Qt::Key_Up);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Свернуть программу к часам"); }), qPrintable(Pane(0)));
+    QTest::keyClick(program, Qt::Key_Down);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Выход из программы"); }), qPrintable(Pane(0)));
+    // Over the next title on the bar: its popup opens, nothing is tracked, the text stays.
+    QMenuBar* bar = dlg_->Window()->MenuBar();
+    QMenu* view = TopEntry(QStringLiteral("&Вид"))->menu();
+    PointerMove(bar, bar->actionGeometry(view->menuAction()).center());
+    QVERIFY(LoopUntil([&] { return view->isVisible() && !program->isVisible(); }));
+    QCOMPARE(dlg_->TrackedMessageId(), 0u);
+    QCOMPARE(Pane(0), QStringLiteral("Выход из программы"));
+    HoverItem(view, ids::kViewStatusBar);
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Показать/спрятать строку состояния"); }), qPrintable(Pane(0)));
+    // Leaving the menu brings back the idle text.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(LoopUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral(" "); }), qPrintable(Pane(0)));
+  }
+
+  // Opening a menu, the edit's own context menu or the menu bar is not
+  // leaving the edit: nothing is read, the text and its selection stay.
+  void openingAMenuDoesNotLeaveTheEdit() {
+    QLineEdit* edit = Edit(rid::kEditTemperature);
+    Type(rid::kEditTemperature, QStringLiteral("abc"));
+    QMenu* program = ClickMenuBar(QStringLiteral("&Программа"));
+    QVERIFY(program != nullptr);
+    // Escape closes the menu and leaves the bar with the keys; a second one leaves the bar.
+    QTest::keyClick(program, Qt::Key_Escape);
+    QVERIFY(LoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Settle();
+    QVERIFY(boxes_->boxes.empty());
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->text(), QStringLiteral("abc"));
+    // The same with the edit's own context menu.
+    PointerClick(edit, edit->rect().center(), Qt::RightButton);
+    QVERIFY(LoopUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QVERIFY(LoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    Settle();
+    QVERIFY(boxes_->boxes.empty());
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    // A valid value: its selection survives a menu, and it is not read yet.
+    Type(rid::kEditTemperature, QStringLiteral("42"));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(edit->selectedText(), QStringLiteral("42"));
+    QVERIFY(ClickMenuBar(QStringLiteral("&Вид")) != nullptr);
+    QCOMPARE(edit->selectedText(), QStringLiteral("42"));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QVERIFY(LoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Settle();
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), QStringLiteral("42"));
+    QCOMPARE(dlg_->m_temperature, 6.982);
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  void pasteFromTheContextMenuIntoAnEmptyEdit() {
+    QLineEdit* edit = Edit(rid::kEditPressure);
+    QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    QTest::keyClick(edit, Qt::Key_Delete);  // the whole text was selected
+    QCOMPARE(edit->text(), QString());
+    QApplication::clipboard()->setText(QStringLiteral("2500"));
+    PointerClick(edit, edit->rect().center(), Qt::RightButton);
+    QVERIFY(LoopUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(boxes_->boxes.empty());
+    // The entry shows the paste key after a tab, in any language.
+    const QString pasteKey = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    QAction* paste = nullptr;
+    for (QAction* item : menu->actions())
+      if (item->text().section(u'\t', 1) == pasteKey) paste = item;
+    QVERIFY(paste != nullptr && paste->isEnabled());
+    PointerClick(menu, menu->actionGeometry(paste).center());
+    QVERIFY(LoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    Settle();
+    QCOMPARE(edit->text(), QStringLiteral("2500"));
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QVERIFY(boxes_->boxes.empty());
+    // Leaving it for the next field reads it.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    Settle();
+    QCOMPARE(dlg_->m_pressure, 2500.0);
+  }
+
+  // Going to another control, by key or by pointer, or to another window is
+  // leaving the edit: a text that is no number says so and keeps the focus.
+  void leavingTheEditReadsIt_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Tab") << "tab";
+    QTest::newRow("Shift+Tab") << "backtab";
+    QTest::newRow("click on another edit") << "click";
+    QTest::newRow("another window") << "window";
+  }
+
+  void leavingTheEditReadsIt() {
+    QFETCH(QString, how);
+    QLineEdit* edit = Edit(rid::kEditTemperature);
+    Type(rid::kEditTemperature, QStringLiteral("abc"));
+    QWidget other;
+    if (how == QStringLiteral("tab")) {
+      QTest::keyClick(edit, Qt::Key_Tab);
+    } else if (how == QStringLiteral("backtab")) {
+      QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (how == QStringLiteral("click")) {
+      PointerClick(Edit(rid::kEditHWater), QPoint(3, 3));
+    } else {
+      other.setGeometry(10, 10, 100, 50);
+      other.show();
+      other.activateWindow();
+      QVERIFY(LoopUntil([&] { return !dlg_->Window()->isActiveWindow(); }));
+    }
+    Settle();
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Please enter a number."));
+    QCOMPARE(dlg_->Window()->focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), QStringLiteral("abc"));
+  }
+
+  void closingWithATextThatIsNoNumberAsksNothing() {
+    Type(rid::kEditTemperature, QStringLiteral("abc"));
+    QMenu* program = ClickMenuBar(QStringLiteral("&Программа"));
+    QVERIFY(program != nullptr);
+    PointerClick(program, program->actionGeometry(MenuItem(ids::kAppExit)).center());
+    QCOMPARE(RunLoopFor(3000), 0);
+    QVERIFY(app_->m_pMainWnd == nullptr);
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  // A wheel turn over a list, as the desktop sends it.
+  void Wheel(QWidget* widget, int steps) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+    Settle();
+  }
+
+  // The wheel over an unfocused list does nothing: the value typed in the
+  // edit, not yet read, is never the one left behind by a conversion.
+  void theWheelTurnsOnlyTheFocusedList() {
+    QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    Type(rid::kEditPressure, QStringLiteral("2000"));
+    QComboBox* unit = Combo(rid::kComboPressureUnit);
+    Wheel(unit, -1);
+    QCOMPARE(unit->currentText(), QStringLiteral("Па"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("2000"));
+    QCOMPARE(QApplication::focusWidget(), Edit(rid::kEditPressure));
+    QTest::keyClick(Edit(rid::kEditPressure), Qt::Key_Return);
+    Settle();
+    QCOMPARE(dlg_->m_pressure, 2000.0);
+    QCOMPARE(Text(rid::kEditTemperature), QStringLiteral("17.511"));  // for 2000 Па, not 1 кПа
+    // Focused, the list turns, and converts the value last typed.
+    Type(rid::kEditPressure, QStringLiteral("3000"));
+    QTest::keyClick(Edit(rid::kEditPressure), Qt::Key_Tab);  // on to the temperature unit list
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), unit);
+    Wheel(unit, -1);
+    QCOMPARE(unit->currentText(), QStringLiteral("кПа"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("3"));
+    Wheel(unit, 1);
+    QCOMPARE(unit->currentText(), QStringLiteral("Па"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("3000"));
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  // A click on a list whose edit cannot be read: the list stays closed and the
+  // edit keeps the focus with its text selected.
+  void aFailedReadKeepsTheListClosed() {
+    QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    Type(rid::kEditPressure, QStringLiteral("abc"));
+    QComboBox* unit = Combo(rid::kComboPressureUnit);
+    PointerClick(unit, unit->rect().center());
+    Settle();
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Please enter a number."));
+    QVERIFY(!unit->view()->isVisible());
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QCOMPARE(QApplication::focusWidget(), Edit(rid::kEditPressure));
+    QCOMPARE(Edit(rid::kEditPressure)->selectedText(), QStringLiteral("abc"));
+    QCOMPARE(unit->currentText(), QStringLiteral("Па"));
+    // With a number in it, the same click drops the list down.
+    QTest::keyClicks(Edit(rid::kEditPressure), QStringLiteral("5000"));
+    PointerClick(unit, unit->rect().center());
+    QVERIFY(LoopUntil([&] { return unit->view()->isVisible(); }));
+    QCOMPARE(dlg_->m_pressure, 5000.0);
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QTest::keyClick(unit->view(), Qt::Key_Escape);
+    QVERIFY(LoopUntil([&] { return !unit->view()->isVisible(); }));
+  }
+
+  // The same with the real message box, which runs its own loop while the
+  // click waits.
+  void aFailedReadKeepsTheListClosedBehindARealBox() {
+    QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    Type(rid::kEditPressure, QStringLiteral("abc"));
+    delete boxes_;  // real boxes from here on, closed by the guard
+    boxes_ = nullptr;
+    QStringList texts;
+    guard_->onModal = [&](QDialog* box) {
+      if (auto* message = qobject_cast<QMessageBox*>(box)) texts << message->text();
+      box->accept();
+    };
+    QComboBox* unit = Combo(rid::kComboPressureUnit);
+    PointerClick(unit, unit->rect().center());
+    Settle();
+    QCOMPARE(texts, QStringList{QStringLiteral("Please enter a number.")});
+    QVERIFY(!unit->view()->isVisible());
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    // The window's focus (the desktop gives the window back its activation).
+    QCOMPARE(dlg_->Window()->focusWidget(), Edit(rid::kEditPressure));
+    QCOMPARE(Edit(rid::kEditPressure)->selectedText(), QStringLiteral("abc"));
+    QCOMPARE(unit->currentText(), QStringLiteral("Па"));
+    guard_->closed.clear();  // the box was expected
+    guard_->onModal = nullptr;
+    boxes_ = new MessageBoxRecorder;
+  }
+
+  // The mode the window is in, as the user sees it.
+  void VerifyPressureMode(bool pressure) {
+    QCOMPARE(Radio(rid::kRadioPressure)->isChecked(), pressure);
+    QCOMPARE(Radio(rid::kRadioTemperature)->isChecked(), !pressure);
+    QCOMPARE(dlg_->m_pressureMode, pressure ? 1 : 0);
+    QCOMPARE(dlg_->m_temperatureMode, pressure ? 0 : 1);
+    QLineEdit* value = Edit(pressure ? rid::kEditPressure : rid::kEditTemperature);
+    QLineEdit* partner = Edit(pressure ? rid::kEditTemperature : rid::kEditPressure);
+    QVERIFY(!value->isReadOnly());
+    QVERIFY(partner->isReadOnly());
+    QCOMPARE(QApplication::focusWidget(), value);
+    QCOMPARE(value->selectedText(), value->text());
+    QVERIFY(!partner->hasSelectedText());
+  }
+
+  // Tab reaches the group at its checked button; the arrows move within the
+  // group and choose the mode as a click does.
+  void theArrowKeysChooseTheMode() {
+    QTest::mouseClick(Edit(rid::kEditTemperature), Qt::LeftButton);
+    QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Radio(rid::kRadioTemperature));
+    QTest::keyClick(Radio(rid::kRadioTemperature), Qt::Key_Down);
+    Settle();
+    VerifyPressureMode(true);
+    // Back from the pressure value: the read-only temperature value, then the checked button.
+    QTest::keyClick(Edit(rid::kEditPressure), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Radio(rid::kRadioPressure));
+    QTest::keyClick(Radio(rid::kRadioPressure), Qt::Key_Up);
+    Settle();
+    VerifyPressureMode(false);
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  // What a screen reader does on a button: toggle it or press it.
+  void assistiveTechnologyChoosesTheMode_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+  }
+
+  void assistiveTechnologyChoosesTheMode() {
+    QFETCH(QString, action);
+    const auto act = [&](int id) {
+      QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Radio(id));
+      QVERIFY(button != nullptr && button->actionInterface() != nullptr);
+      button->actionInterface()->doAction(action);
+    };
+    act(rid::kRadioPressure);
+    QVERIFY(LoopUntil([&] { return dlg_->m_pressureMode == 1; }));
+    Settle();
+    VerifyPressureMode(true);
+    // Tab now reaches the group at the button just checked.
+    QTest::keyClick(Edit(rid::kEditPressure), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Radio(rid::kRadioPressure));
+    act(rid::kRadioTemperature);
+    QVERIFY(LoopUntil([&] { return dlg_->m_temperatureMode == 1; }));
+    Settle();
+    VerifyPressureMode(false);
+  }
+
+  // A click on the checked button runs the mode again; the group keeps one checked.
+  void clickingTheCheckedButtonKeepsTheMode() {
+    Type(rid::kEditTemperature, QStringLiteral("25"));
+    QTest::mouseClick(Radio(rid::kRadioTemperature), Qt::LeftButton);
+    Settle();
+    VerifyPressureMode(false);
+    QCOMPARE(dlg_->m_temperature, 25.0);
+  }
+
+  // The window's own loading of the buttons is not a choice of the user.
+  void loadingTheButtonsRunsNoMode() {
+    dlg_->m_temperatureMode = 0;
+    dlg_->m_pressureMode = 1;
+    QVERIFY(dlg_->UpdateData(false));
+    Settle();
+    QVERIFY(Radio(rid::kRadioPressure)->isChecked());
+    QVERIFY(!Radio(rid::kRadioTemperature)->isChecked());
+    QVERIFY(!Edit(rid::kEditTemperature)->isReadOnly());  // the mode's handler did not run
+    QVERIFY(Edit(rid::kEditPressure)->isReadOnly());
+    // Any states may be loaded, none checked included.
+    dlg_->m_pressureMode = 0;
+    QVERIFY(dlg_->UpdateData(false));
+    QVERIFY(!Radio(rid::kRadioPressure)->isChecked());
+    QVERIFY(!Radio(rid::kRadioTemperature)->isChecked());
   }
 
   void comeForwardShowsAHiddenWindow() {

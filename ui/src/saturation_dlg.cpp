@@ -164,17 +164,19 @@ void CSaturationDlg::OnTemperatureUnitChange() {
   UpdateData(false);
 }
 
-// Both values are shown from their first character again.
+// Both values are shown from their first character again; after a failed
+// read the edit at fault keeps the focus with its whole text selected.
 void CSaturationDlg::OnValueKillFocus() {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   CollapseSelection(rid::kEditPressure);
   CollapseSelection(rid::kEditTemperature);
 }
 
+// The focus first: the edit losing it collapses the selections.
 void CSaturationDlg::FocusAndSelectAll(int editId) {
   if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(editId))) {
-    edit->selectAll();
     edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
   }
 }
 

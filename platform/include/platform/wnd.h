@@ -49,6 +49,8 @@ class CWnd : public CCmdTarget {
   static void SetTimersFailForTesting(bool fail);
 
   void DestroyWindow();
+  // True from the start of DestroyWindow until the window is gone.
+  bool IsDestroying() const { return m_destroying; }
 
   // Runs a command: this object's tables, then (for ids routed on) the application's.
   bool OnCmdMsg(unsigned id, Code code, CCmdUI* ui, bool queryOnly = false,
