@@ -188,15 +188,29 @@ class DialogEdit : public QLineEdit {
   unsigned id_;
 };
 
+// A control clicked while an edit holds text that is no number: the click
+// moves the focus, the edit's read fails and takes the focus back behind its
+// message box. As on the desktop the program came from, that press does
+// nothing more (no list drops down, no button is clicked).
+template <class Control>
+class ClickNeedsFocus : public Control {
+ public:
+  using Control::Control;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if ((this->focusPolicy() & Qt::ClickFocus) && this->window()->focusWidget() != this) return;
+    Control::mousePressEvent(event);
+  }
+};
+
 // A drop-down list. On the desktop the program came from the wheel goes to
 // the focused control, so a list turns with the wheel only while it has the
 // focus; over an unfocused list the wheel does nothing (an edit's text is
-// read when the focus leaves it, and a unit change converts that value). A
-// click that could not take the focus (the edit being left failed its read and
-// took the focus back) does not drop the list down.
-class DialogComboBox : public QComboBox {
+// read when the focus leaves it, and a unit change converts that value).
+class DialogComboBox : public ClickNeedsFocus<QComboBox> {
  public:
-  using QComboBox::QComboBox;
+  using ClickNeedsFocus<QComboBox>::ClickNeedsFocus;
 
  protected:
   void wheelEvent(QWheelEvent* event) override {
@@ -205,20 +219,16 @@ class DialogComboBox : public QComboBox {
     else
       event->ignore();
   }
-  void mousePressEvent(QMouseEvent* event) override {
-    if ((focusPolicy() & Qt::ClickFocus) && window()->focusWidget() != this) return;
-    QComboBox::mousePressEvent(event);
-  }
 };
 
 // An auto radio button. However it gets checked (a click, an arrow key in its
 // group, an accessibility tool's toggle), the dialog hears one click from it,
 // as from the original's buttons; the program's own changes, made with the
 // button's signals blocked, tell nothing.
-class DialogRadioButton : public QRadioButton {
+class DialogRadioButton : public ClickNeedsFocus<QRadioButton> {
  public:
   DialogRadioButton(const QString& text, QWidget* parent, CDialog* dialog, unsigned id)
-      : QRadioButton(text, parent), dialog_(dialog), id_(id) {
+      : ClickNeedsFocus<QRadioButton>(text, parent), dialog_(dialog), id_(id) {
     connect(this, &QAbstractButton::clicked, this, [this] { dialog_->NotifyFromControl(id_, notify::kClicked); });
     connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
       if (checked && !inClick_) dialog_->NotifyFromControl(id_, notify::kClicked);  // a click reports itself
@@ -355,7 +365,7 @@ void CDialog::CreateControls(const DialogTemplate& dialog) {
       }
       case ControlKind::PushButton:
       case ControlKind::DefPushButton: {
-        auto* button = new QPushButton(control.text, client);
+        auto* button = new ClickNeedsFocus<QPushButton>(control.text, client);
         button->setAutoDefault(false);
         button->setDefault(control.kind == ControlKind::DefPushButton);
         if (control.style & ctlstyle::kLeftText) button->setStyleSheet(QStringLiteral("text-align: left;"));

@@ -565,6 +565,30 @@ class SaturationDlgTest : public QObject {
     QVERIFY(LoopUntil([&] { return !unit->view()->isVisible(); }));
   }
 
+  // A button clicked while the edit being left holds no number: one message,
+  // and the click does nothing more (no calculation, no change of mode).
+  void aFailedReadCancelsTheClick_data() {
+    QTest::addColumn<int>("control");
+    QTest::newRow("calculate") << static_cast<int>(rid::kCalculate);
+    QTest::newRow("«Давление»") << static_cast<int>(rid::kRadioPressure);
+  }
+
+  void aFailedReadCancelsTheClick() {
+    QFETCH(int, control);
+    Type(rid::kEditTemperature, QStringLiteral("abc"));
+    QWidget* target = dlg_->GetDlgItem(control);
+    PointerClick(target, target->rect().center());
+    Settle();
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Please enter a number."));
+    QCOMPARE(QApplication::focusWidget(), Edit(rid::kEditTemperature));
+    QCOMPARE(Edit(rid::kEditTemperature)->selectedText(), QStringLiteral("abc"));
+    QCOMPARE(Text(rid::kEditHWater), QStringLiteral("0"));
+    QVERIFY(Radio(rid::kRadioTemperature)->isChecked());
+    QVERIFY(!Radio(rid::kRadioPressure)->isChecked());
+    QVERIFY(Edit(rid::kEditPressure)->isReadOnly());
+  }
+
   // The same with the real message box, which runs its own loop while the
   // click waits.
   void aFailedReadKeepsTheListClosedBehindARealBox() {
