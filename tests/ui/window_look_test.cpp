@@ -1,0 +1,100 @@
+// Widget tests of how the calculation window looks and where it goes: placed
+// in the work area. CTest runs them at several scales (QT_SCALE_FACTOR,
+// QT_FONT_DPI); HS_EXPECT_CLAMPED names the axes ("x", "y") on which the
+// window is larger than the work area at that scale.
+#include <QAction>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QWindow>
+
+#include <cmath>
+
+#include "app/app_resources.h"
+#include "gui_test_support.h"
+#include "main_window.h"
+#include "platform/menu.h"
+#include "platform/tray.h"
+#include "ui/resource_ids.h"
+#include "ui/saturation_dlg.h"
+
+class WindowLookTest : public QObject {
+  Q_OBJECT
+
+ private:
+  CWinApp* app_ = nullptr;
+  CSaturationDlg* dlg_ = nullptr;
+  ModalGuard* guard_ = nullptr;
+
+  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg_->GetDlgItem(id)); }
+  // Waits on a condition while the program's loop (with its idle passes) runs.
+  // Not while a modal box is to come: the loop ends on a timer, and that
+  // would end the box's own loop as well.
+  template <class F>
+  bool WaitFor(F condition, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+      if (timer.elapsed() > ms) return false;
+      RunLoopFor(20);
+    }
+    return true;
+  }
+
+ private slots:
+  void init() {
+    app_ = new CWinApp;
+    app_->AttachToEventLoop();
+    guard_ = new ModalGuard;
+    dlg_ = OpenMainWindow(app_);
+    QVERIFY(dlg_ != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(dlg_->Window()));
+    dlg_->Window()->activateWindow();
+    RunLoopFor(30);
+  }
+
+  void cleanup() {
+    NotifyIcon::SetServiceForTesting({});
+    if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    RunLoopFor(0);
+    QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});
+    delete guard_;
+    delete app_;
+  }
+
+  void placedInTheWorkAreaWithItsTopLeftInside() {
+    QWidget* window = dlg_->Window();
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QString clamped = qEnvironmentVariable("HS_EXPECT_CLAMPED");
+    // This scale puts the window where it was meant to be tried.
+    QCOMPARE(frame.width() > area.width(), clamped.contains(u'x'));
+    QCOMPARE(frame.height() > area.height(), clamped.contains(u'y'));
+    // Centred along an axis where it fits; where it does not, its top-left
+    // corner (the title bar) stays in the area.
+    const int x = frame.width() > area.width() ? area.left() : area.left() + (area.width() - frame.width()) / 2;
+    const int y = frame.height() > area.height() ? area.top() : area.top() + (area.height() - frame.height()) / 2;
+    QCOMPARE(frame.topLeft(), QPoint(x, y));
+    QVERIFY(area.contains(frame.topLeft()));
+  }
+};
+
+int main(int argc, char** argv) {
+  UseOffscreenUnlessSet();
+  QApplication application(argc, argv);
+  WindowLookTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_look_test.moc"
