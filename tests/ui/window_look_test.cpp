@@ -1,7 +1,8 @@
 // Widget tests of how the calculation window looks and where it goes: placed
-// in the work area. CTest runs them at several scales (QT_SCALE_FACTOR,
-// QT_FONT_DPI); HS_EXPECT_CLAMPED names the axes ("x", "y") on which the
-// window is larger than the work area at that scale.
+// in the work area and a clock pane that holds its digits. CTest runs them at
+// several scales (QT_SCALE_FACTOR, QT_FONT_DPI); HS_EXPECT_CLAMPED names the
+// axes ("x", "y") on which the window is larger than the work area at that
+// scale.
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -29,6 +30,29 @@
 #include "ui/resource_ids.h"
 #include "ui/saturation_dlg.h"
 
+namespace {
+
+// The columns of an image that hold text: pixels much darker than the pane's
+// background and its border lines.
+struct InkColumns {
+  int first = -1;
+  int last = -1;
+};
+
+InkColumns FindInk(const QImage& image) {
+  InkColumns ink;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (qGray(image.pixel(x, y)) < 96) {
+        if (ink.first < 0) ink.first = x;
+        ink.last = x;
+        break;
+      }
+  return ink;
+}
+
+}  // namespace
+
 class WindowLookTest : public QObject {
   Q_OBJECT
 
@@ -50,6 +74,11 @@ class WindowLookTest : public QObject {
       RunLoopFor(20);
     }
     return true;
+  }
+  QLabel* PaneLabel(const QString& shown) {
+    for (QLabel* label : dlg_->StatusBar().Bar()->findChildren<QLabel*>())
+      if (label->text() == shown) return label;
+    return nullptr;
   }
 
  private slots:
@@ -87,6 +116,35 @@ class WindowLookTest : public QObject {
     const int y = frame.height() > area.height() ? area.top() : area.top() + (area.height() - frame.height()) / 2;
     QCOMPARE(frame.topLeft(), QPoint(x, y));
     QVERIFY(area.contains(frame.topLeft()));
+  }
+
+  void clockPaneHoldsItsEightDigitsWhole() {
+    CStatusBar& bar = dlg_->StatusBar();
+    const int clock = bar.CommandToIndex(rid::kPaneClock);
+    QVERIFY(clock >= 0);
+    QVERIFY(WaitFor([&] { return bar.ShownPaneText(clock).size() == 8; }));  // the first tick came
+    // The widest time it is meant for, and the time it shows now.
+    for (const QString& time : {QStringLiteral("00:00:00"), bar.ShownPaneText(clock)}) {
+      bar.SetPaneText(clock, time);
+      QLabel* pane = PaneLabel(time);
+      QVERIFY(pane != nullptr);
+      const QImage image = pane->grab().toImage();
+      const qreal dpr = image.devicePixelRatio();
+      const InkColumns ink = FindInk(image);
+      // Between the text and each line of the pane's border, at least two
+      // pixels of the pane's background on the screen.
+      const QRect frame = pane->frameRect();
+      const int insideLeft = static_cast<int>(std::ceil((frame.left() + pane->frameWidth()) * dpr));
+      const int insideRight = static_cast<int>(std::floor((frame.right() + 1 - pane->frameWidth()) * dpr)) - 1;
+      const QString where = QStringLiteral("%1: ink in columns %2..%3, inside the border %4..%5")
+                                .arg(time).arg(ink.first).arg(ink.last).arg(insideLeft).arg(insideRight);
+      QVERIFY2(ink.first >= 0, qPrintable(where));
+      QVERIFY2(ink.first >= insideLeft + 2, qPrintable(where));
+      QVERIFY2(ink.last <= insideRight - 2, qPrintable(where));
+      // And it is the whole text: about as wide as it is in the bar's font.
+      const qreal textWidth = QFontMetricsF(pane->font()).horizontalAdvance(time) * image.devicePixelRatio();
+      QVERIFY2(ink.last - ink.first + 1 >= textWidth * 0.85, qPrintable(where));
+    }
   }
 };
 

@@ -91,6 +91,10 @@ void CDialogStatusBar::Create(CWnd* parent, const unsigned* indicators, int coun
   SetIndicators(indicators, count);  // a missing pane string only shortens the panes
   // The first pane: its own id, stretch only (with the normal border), no width of its own.
   SetPaneInfo(0, GetItemID(0), panestyle::kStretch, 0);
+  // The clock shows hours, minutes and seconds: wider than the "HH:MM "
+  // its pane is measured on.
+  if (const int clock = CommandToIndex(frameids::kPaneClock); clock >= 0)
+    ReservePaneText(clock, QStringLiteral("00:00:00"));
 }
 
 void CDialogStatusBar::OnIdleUpdateCmdUI(bool disableIfNoHandler) {
