@@ -1,8 +1,8 @@
 // Widget tests of how the calculation window looks and where it goes: placed
-// in the work area and a clock pane that holds its digits. CTest runs them at
-// several scales (QT_SCALE_FACTOR, QT_FONT_DPI); HS_EXPECT_CLAMPED names the
-// axes ("x", "y") on which the window is larger than the work area at that
-// scale.
+// in the work area, a clock pane that holds its digits, and message boxes as
+// wide as their caption. CTest runs them at several scales (QT_SCALE_FACTOR,
+// QT_FONT_DPI); HS_EXPECT_CLAMPED names the axes ("x", "y") on which the
+// window is larger than the work area at that scale.
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -75,6 +75,20 @@ class WindowLookTest : public QObject {
     }
     return true;
   }
+  // The user replaces an edit's text and presses Enter.
+  void TypeAndEnter(int id, const QString& text) {
+    QLineEdit* edit = Edit(id);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  QWidget* ToolButton(unsigned id) {
+    CToolBar& bar = dlg_->ToolBar();
+    for (int i = 0; i < bar.GetCount(); ++i)
+      if (bar.GetItemID(i) == id) return bar.ButtonWidget(i);
+    return nullptr;
+  }
   QLabel* PaneLabel(const QString& shown) {
     for (QLabel* label : dlg_->StatusBar().Bar()->findChildren<QLabel*>())
       if (label->text() == shown) return label;
@@ -145,6 +159,45 @@ class WindowLookTest : public QObject {
       const qreal textWidth = QFontMetricsF(pane->font()).horizontalAdvance(time) * image.devicePixelRatio();
       QVERIFY2(ink.last - ink.first + 1 >= textWidth * 0.85, qPrintable(where));
     }
+  }
+
+  void messageBoxesAreWideEnoughForTheirCaption_data() {
+    QTest::addColumn<bool>("trayRefuses");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not a number") << false << QStringLiteral("Please enter a number.");
+    QTest::newRow("no notification area") << true << QStringLiteral("Ошибка добавления пиктограммы!");
+  }
+  void messageBoxesAreWideEnoughForTheirCaption() {
+    QFETCH(bool, trayRefuses);
+    QFETCH(QString, text);
+    QString title;
+    QString shown;
+    int width = 0;
+    guard_->onModal = [&](QDialog* box) {
+      title = box->windowTitle();
+      width = box->frameGeometry().width();
+      if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) shown = label->text();
+      box->reject();
+    };
+    if (trayRefuses) {
+      NotifyIcon::SetServiceForTesting([](bool) { return false; });
+      QTest::mouseClick(ToolButton(rid::kHide), Qt::LeftButton);
+    } else {
+      TypeAndEnter(rid::kEditTemperature, QStringLiteral("abc"));
+    }
+    QTRY_VERIFY(!title.isEmpty());
+    QCOMPARE(guard_->closed.size(), std::size_t{1});
+    QCOMPARE(shown, text);
+    QCOMPARE(title, AppTitle());
+    // The caption in the title-bar font (bold, as title bars mostly draw it)
+    // and room for at least three buttons of the title bar's height.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int caption = metrics.horizontalAdvance(title) + 3 * metrics.height();
+    const int screen = dlg_->Window()->screen()->availableGeometry().width();
+    QVERIFY2(width >= std::min(caption, screen),
+             qPrintable(QStringLiteral("box %1 wide, caption needs %2").arg(width).arg(caption)));
   }
 };
 
