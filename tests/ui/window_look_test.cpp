@@ -1,8 +1,9 @@
 // Widget tests of how the calculation window looks and where it goes: placed
-// in the work area, a clock pane that holds its digits, and message boxes as
-// wide as their caption. CTest runs them at several scales (QT_SCALE_FACTOR,
-// QT_FONT_DPI); HS_EXPECT_CLAMPED names the axes ("x", "y") on which the
-// window is larger than the work area at that scale.
+// in the work area, a clock pane that holds its digits, message boxes as wide
+// as their caption, and numbers shown from their first character. CTest runs
+// them at several scales (QT_SCALE_FACTOR, QT_FONT_DPI); HS_EXPECT_CLAMPED
+// names the axes ("x", "y") on which the window is larger than the work area
+// at that scale.
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -93,6 +94,26 @@ class WindowLookTest : public QObject {
     for (QLabel* label : dlg_->StatusBar().Bar()->findChildren<QLabel*>())
       if (label->text() == shown) return label;
     return nullptr;
+  }
+  // The user goes to the end of the number: the edit has to scroll to get
+  // there, the caret ends short of where the whole text would end.
+  static void ExpectWiderThanItsEdit(QLineEdit* edit) {
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_End);
+    edit->grab();
+    const int caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    const int textEnd = edit->contentsRect().left() + edit->fontMetrics().horizontalAdvance(edit->text());
+    QVERIFY2(caret < textEnd, qPrintable(QStringLiteral("%1: caret at %2, text to %3").arg(edit->text()).arg(caret).arg(textEnd)));
+  }
+  // A number is shown from its first character: the caret before it, and the
+  // caret at the left of the edit's text area (the text is not scrolled).
+  static void ExpectShownFromItsStart(QLineEdit* edit) {
+    edit->grab();  // painted as on screen: the edit scrolls its text when it paints
+    QCOMPARE(edit->cursorPosition(), 0);
+    const int caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    const int firstCharacter = edit->fontMetrics().horizontalAdvance(edit->text().left(1));
+    QVERIFY2(caret >= edit->contentsRect().left() && caret < edit->contentsRect().left() + firstCharacter,
+             qPrintable(QStringLiteral("%1: caret at %2").arg(edit->text()).arg(caret)));
   }
 
  private slots:
@@ -198,6 +219,29 @@ class WindowLookTest : public QObject {
     const int screen = dlg_->Window()->screen()->availableGeometry().width();
     QVERIFY2(width >= std::min(caption, screen),
              qPrintable(QStringLiteral("box %1 wide, caption needs %2").arg(width).arg(caption)));
+  }
+
+  void numbersWiderThanTheirEditShowFromTheirFirstCharacter() {
+    // 374 °С: the pressure in Па has more digits than its edit shows.
+    TypeAndEnter(rid::kEditTemperature, QStringLiteral("374"));
+    QLineEdit* pressure = Edit(rid::kEditPressure);
+    QVERIFY(WaitFor([&] { return pressure->text() != QStringLiteral("1000"); }));
+    ExpectShownFromItsStart(pressure);
+    ExpectShownFromItsStart(Edit(rid::kEditTemperature));  // the edit typed in, rewritten
+    ExpectWiderThanItsEdit(pressure);
+    // Another unit, picked from the list, re-expresses the pressure.
+    auto* unit = qobject_cast<QComboBox*>(dlg_->GetDlgItem(rid::kComboPressureUnit));
+    const QString inPascals = pressure->text();
+    QTest::mouseClick(unit, Qt::LeftButton);
+    QAbstractItemView* list = unit->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(WaitFor([&] { return pressure->text() != inPascals; }));
+    QCOMPARE(unit->currentText(), QStringLiteral("кПа"));
+    ExpectShownFromItsStart(pressure);
+    ExpectWiderThanItsEdit(pressure);
+    QVERIFY(guard_->closed.empty());
   }
 };
 
