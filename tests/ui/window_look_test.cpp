@@ -1,9 +1,9 @@
 // Widget tests of how the calculation window looks and where it goes: placed
 // in the work area, a clock pane that holds its digits, message boxes as wide
-// as their caption, and numbers shown from their first character. CTest runs
-// them at several scales (QT_SCALE_FACTOR, QT_FONT_DPI); HS_EXPECT_CLAMPED
-// names the axes ("x", "y") on which the window is larger than the work area
-// at that scale.
+// as their caption, numbers shown from their first character, and the About
+// box as the main window's own. CTest runs them at several scales
+// (QT_SCALE_FACTOR, QT_FONT_DPI); HS_EXPECT_CLAMPED names the axes ("x", "y")
+// on which the window is larger than the work area at that scale.
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -242,6 +242,54 @@ class WindowLookTest : public QObject {
     ExpectShownFromItsStart(pressure);
     ExpectWiderThanItsEdit(pressure);
     QVERIFY(guard_->closed.empty());
+  }
+
+  void aboutBoxBelongsToTheMainWindowAndIsModal_data() {
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("menu item") << true;
+    QTest::newRow("toolbar button") << false;
+  }
+  void aboutBoxBelongsToTheMainWindowAndIsModal() {
+    QFETCH(bool, fromMenu);
+    QString title;
+    QWindow* transientParent = nullptr;
+    bool modal = false;
+    bool dialogWindow = false;
+    guard_->onModal = [&](QDialog* box) {
+      title = box->windowTitle();
+      transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+      modal = box->isModal() && box->windowModality() == Qt::ApplicationModal &&
+              QApplication::activeModalWidget() == box;
+      dialogWindow = box->windowType() == Qt::Dialog;
+      box->reject();
+    };
+    if (fromMenu) {
+      QMenuBar* menuBar = dlg_->Window()->MenuBar();
+      QAction* help = nullptr;
+      for (QAction* top : menuBar->actions())
+        if (top->text() == QStringLiteral("&?")) help = top;
+      QVERIFY(help != nullptr);
+      QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(help).center());
+      QMenu* menu = help->menu();
+      QTRY_VERIFY(menu->isVisible());
+      QAction* about = nullptr;
+      for (QAction* item : menu->actions())
+        if (MenuItemId(item) == rid::kAbout) about = item;
+      QVERIFY(about != nullptr);
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(about).center());
+    } else {
+      QTest::mouseClick(ToolButton(rid::kAbout), Qt::LeftButton);
+    }
+    QTRY_VERIFY(!title.isEmpty());
+    QCOMPARE(title, QStringLiteral("About Parovik"));
+    QVERIFY(transientParent != nullptr);
+    QCOMPARE(transientParent, dlg_->Window()->windowHandle());
+    QVERIFY(dialogWindow);
+    QVERIFY(modal);
+    // Closed, it leaves the main window as it was.
+    QVERIFY(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    QVERIFY(dlg_->Window()->isVisible());
+    QCOMPARE(guard_->closed.size(), std::size_t{1});
   }
 };
 

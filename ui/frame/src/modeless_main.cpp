@@ -261,7 +261,7 @@ QString CModelessMain::OnToolTipText(unsigned id) {
 
 void CModelessMain::OnAbout() {
   CAboutDlg about;
-  about.Run();
+  about.Run(this);  // the main window's own box: minimised and raised with it
 }
 
 void CModelessMain::OnBarCheck(unsigned id) {
