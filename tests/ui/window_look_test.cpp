@@ -1,9 +1,9 @@
 // Widget tests of how the calculation window looks and where it goes: placed
 // in the work area, a clock pane that holds its digits, message boxes as wide
-// as their caption, numbers shown from their first character, and the About
-// box as the main window's own. CTest runs them at several scales
-// (QT_SCALE_FACTOR, QT_FONT_DPI); HS_EXPECT_CLAMPED names the axes ("x", "y")
-// on which the window is larger than the work area at that scale.
+// as their caption, numbers shown from their first character, the About box as
+// the main window's own, and the help message. CTest runs them at several
+// scales (QT_SCALE_FACTOR, QT_FONT_DPI); HS_EXPECT_CLAMPED names the axes
+// ("x", "y") on which the window is larger than the work area at that scale.
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -290,6 +290,27 @@ class WindowLookTest : public QObject {
     QVERIFY(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
     QVERIFY(dlg_->Window()->isVisible());
     QCOMPARE(guard_->closed.size(), std::size_t{1});
+  }
+
+  void f1SaysInRussianThatTheHelpFileIsMissing_data() {
+    QTest::addColumn<bool>("onTheWindow");
+    QTest::newRow("in the focused field") << false;
+    QTest::newRow("on the window itself") << true;
+  }
+  void f1SaysInRussianThatTheHelpFileIsMissing() {
+    QFETCH(bool, onTheWindow);
+    QVERIFY(!QFileInfo::exists(app_->HelpFilePath()));
+    MessageBoxRecorder boxes;
+    QWidget* target = onTheWindow ? dlg_->Window() : dlg_->Window()->focusWidget();
+    QVERIFY(target != nullptr);
+    QTest::keyClick(target, Qt::Key_F1);
+    QVERIFY(WaitFor([&] { return !boxes.boxes.empty(); }));
+    RunLoopFor(30);
+    QCOMPARE(boxes.boxes.size(), std::size_t{1});
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Не удалось открыть файл справки %1.").arg(app_->HelpFilePath()));
+    QCOMPARE(boxes.boxes[0].caption, AppTitle());
+    QCOMPARE(boxes.boxes[0].kind, MessageBoxKind::Application);
+    QVERIFY(guard_->closed.empty());
   }
 };
 
