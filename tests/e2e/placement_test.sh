@@ -39,7 +39,12 @@ wait_until() {
   "$@"
 }
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# Ready once it has announced itself and published the work area (it does the
+# second a moment after the first).
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+    xprop -root _NET_WORKAREA 2>/dev/null | grep -q '='
+}
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
