@@ -251,7 +251,7 @@ void CWinApp::OnHelp() {
   const QString path = HelpFilePath();
   // The file is handed to the desktop's viewer as a file, never to a shell.
   if (QFileInfo(path).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
-  AfxMessageBox(QStringLiteral("Unable to open the help file %1.").arg(path));
+  AfxMessageBox(QStringLiteral("Не удалось открыть файл справки %1.").arg(path));
 }
 
 int RunApplication(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/dialog.h"
@@ -29,7 +30,7 @@ QWidget* BarParent(CWnd* parent) {
   return parent ? parent->GetSafeHwnd() : nullptr;
 }
 
-constexpr int kPaneMargin = 2;  // between a pane's border and its text
+constexpr int kPaneMargin = 2;  // outside a pane's border, between neighbouring panes
 
 }  // namespace
 
@@ -126,18 +127,21 @@ void CStatusBar::Rebuild() {
     Pane& pane = panes_[i];
     const bool stretch = pane.style & panestyle::kStretch;
     pane.label->setFrameStyle((pane.style & panestyle::kNoBorders) ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
-    // The bar's own border and gap around the measured text: the frame, a
-    // margin, and half an average character on each side, so that a text a
-    // little wider than the one measured (the clock's eight characters in a
-    // pane measured on "HH:MM ") still shows whole.
+    // The bar's own border and gap around the text: a margin outside the
+    // frame, the frame, and half an average character between the frame and
+    // the text on each side, which also leaves room for glyphs drawn a little
+    // wider at fractional scales. The gap is the text's indent from the left
+    // (a label would otherwise take half an "x" there, out of this room).
     const int gap = (pane.label->fontMetrics().averageCharWidth() + 1) / 2;
     const int frame = 2 * (pane.label->frameWidth() + kPaneMargin + gap);
+    pane.label->setIndent(gap);
     pane.label->setContentsMargins(kPaneMargin, 0, kPaneMargin, 0);
+    const int text = std::max(pane.width, pane.label->fontMetrics().horizontalAdvance(pane.reserved));
     if (stretch) {
-      pane.label->setMinimumWidth(pane.width + frame);
+      pane.label->setMinimumWidth(text + frame);
       pane.label->setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
-      pane.label->setFixedWidth(pane.width + frame);
+      pane.label->setFixedWidth(text + frame);
     }
     bar->addWidget(pane.label, stretch ? 1 : 0);
     pane.label->show();
@@ -189,6 +193,12 @@ std::uint32_t CStatusBar::GetPaneStyle(int index) const {
 void CStatusBar::SetPaneStyle(int index, std::uint32_t style) {
   if (index < 0 || index >= GetCount() || panes_[index].style == style) return;
   SetPaneInfo(index, panes_[index].id, style, panes_[index].width);
+}
+
+void CStatusBar::ReservePaneText(int index, const QString& widest) {
+  if (index < 0 || index >= GetCount() || panes_[index].reserved == widest) return;
+  panes_[index].reserved = widest;
+  Rebuild();
 }
 
 QString CStatusBar::GetPaneText(int index) const {

@@ -97,6 +97,10 @@ void DDX_Text(CDataExchange* dx, int id, double& value) {
   if (edit == nullptr) return;
   if (!dx->m_bSaveAndValidate) {
     edit->setText(FormatDialogDouble(value));
+    // Shown from its first character, as the original edits showed a new
+    // text: Qt would leave the caret at the end and scroll a number wider
+    // than the edit to its last digits.
+    edit->setCursorPosition(0);
     return;
   }
   if (const std::optional<double> parsed = ParseDialogDouble(edit->text())) {

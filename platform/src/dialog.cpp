@@ -310,8 +310,11 @@ bool CDialog::CreateWindowFromTemplate(unsigned templateId, CWnd* parent) {
   const DialogTemplate* dialog = Resources().Dialog(templateId);
   if (dialog == nullptr || GetSafeHwnd() != nullptr) return false;
 
-  auto* window = new DialogWindow(this, parent ? parent->GetSafeHwnd() : nullptr);
-  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+  QWidget* owner = parent ? parent->GetSafeHwnd() : nullptr;
+  auto* window = new DialogWindow(this, owner);
+  // A window with an owner is a dialog of the owner's: transient for it, so
+  // the window manager minimises and raises the two together.
+  Qt::WindowFlags flags = (owner ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
   if (dialog->style & dlgstyle::kCaption) flags |= Qt::WindowTitleHint;
   if (dialog->style & dlgstyle::kSysMenu) flags |= Qt::WindowSystemMenuHint;
   if (dialog->style & dlgstyle::kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
@@ -447,8 +450,8 @@ bool CDialog::Create(unsigned templateId, CWnd* parent) {
   return true;
 }
 
-int CDialog::DoModal(unsigned templateId) {
-  if (!CreateWindowFromTemplate(templateId, nullptr)) return -1;
+int CDialog::DoModal(unsigned templateId, CWnd* parent) {
+  if (!CreateWindowFromTemplate(templateId, parent)) return -1;
   m_modal = true;
   DialogWindow* window = Window();
   window->setModal(true);

@@ -52,6 +52,10 @@ class CStatusBar : public CControlBar {
   void SetPaneInfo(int index, unsigned id, std::uint32_t style, int width);
   std::uint32_t GetPaneStyle(int index) const;
   void SetPaneStyle(int index, std::uint32_t style);
+  // Makes the pane on screen wide enough for this text as well, in the bar's
+  // font, whatever width it has: for a pane whose texts are wider than the
+  // string it is measured on. Its own width stays as it is.
+  void ReservePaneText(int index, const QString& widest);
   QString GetPaneText(int index) const;  // the pane's text, shown or not
   bool SetPaneText(int index, const QString& text);
   // What the pane shows on screen (a disabled pane shows nothing).
@@ -70,6 +74,7 @@ class CStatusBar : public CControlBar {
     std::uint32_t style = 0;
     int width = 0;
     QString text;
+    QString reserved;  // the widest text the pane is to hold whole
     QLabel* label = nullptr;
   };
   void Show(int index);

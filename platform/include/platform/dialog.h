@@ -87,9 +87,10 @@ class CDialog : public CWnd {
   // Creates the window from the template as a modeless dialog; answers
   // whether it was made. Initialisation runs inside.
   bool Create(unsigned templateId, CWnd* parent = nullptr);
-  // Creates the window from the template and runs it modally in its own loop;
+  // Creates the window from the template and runs it modally in its own loop,
+  // as a window of parent's (the window manager keeps it with its owner);
   // answers the result passed to EndDialog.
-  int DoModal(unsigned templateId);
+  int DoModal(unsigned templateId, CWnd* parent = nullptr);
   void EndDialog(int result);
 
   virtual bool OnInitDialog();  // loads the controls; true: focus the first control

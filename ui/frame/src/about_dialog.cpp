@@ -3,7 +3,7 @@
 #include "frame/modeless_main.h"
 #include "platform/ids.h"
 
-int CAboutDlg::Run() { return DoModal(frameids::kAboutTemplate); }
+int CAboutDlg::Run(CWnd* parent) { return DoModal(frameids::kAboutTemplate, parent); }
 
 void AddFrameResources(ResourceSet& resources) {
   DialogTemplate about;

@@ -3,11 +3,15 @@
 #include <QAction>
 #include <QTime>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include "frame/about_dialog.h"
 #include "platform/app.h"
@@ -24,6 +28,60 @@ constexpr std::uint32_t kToolBarStyle = barstyle::kAlignTop | barstyle::kBorderB
 constexpr std::uint32_t kStatusBarStyle = barstyle::kAlignBottom | barstyle::kBorderTop;
 constexpr std::uint32_t kToolTipsFlyByDynamic = barstyle::kTooltips | barstyle::kFlyBy | barstyle::kSizeDynamic;
 
+// Where the window's frame goes in the work area: centred, but never above or
+// to the left of it, so that a window larger than the area keeps its title bar
+// (and its top-left corner) on screen.
+QPoint FramePosition(const QRect& area, const QSize& frame) {
+  return {area.left() + std::max(0, (area.width() - frame.width()) / 2),
+          area.top() + std::max(0, (area.height() - frame.height()) / 2)};
+}
+
+// The window manager's frame is known only once it has framed the shown
+// window (on X11 it tells its extents then); from the first event that finds
+// a frame, the window is placed once more, by its whole frame. Without a
+// window manager there is never a frame, and the first placement stands.
+class PlaceWhenFramed : public QObject {
+ public:
+  PlaceWhenFramed(QWidget* window, std::function<void()> place)
+      : QObject(window), window_(window), place_(std::move(place)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+        // The native window exists from now on; its exposure may be the
+        // first news of the frame.
+        if (QWindow* handle = window_->windowHandle(); handle != nullptr && handle != handle_) {
+          handle_ = handle;
+          handle->installEventFilter(this);
+        }
+        [[fallthrough]];
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Expose:
+        if (window_->isVisible() && window_->frameGeometry().size() != window_->size()) Placed();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void Placed() {
+    window_->removeEventFilter(this);
+    if (handle_) handle_->removeEventFilter(this);
+    // Not from inside the window manager's move: from the loop, once.
+    QMetaObject::invokeMethod(this, [this] { place_(); deleteLater(); }, Qt::QueuedConnection);
+  }
+
+  QWidget* window_;
+  QPointer<QWindow> handle_;
+  std::function<void()> place_;
+};
+
 }  // namespace
 
 // --- the bars -----------------------------------------------------------------
@@ -33,6 +91,10 @@ void CDialogStatusBar::Create(CWnd* parent, const unsigned* indicators, int coun
   SetIndicators(indicators, count);  // a missing pane string only shortens the panes
   // The first pane: its own id, stretch only (with the normal border), no width of its own.
   SetPaneInfo(0, GetItemID(0), panestyle::kStretch, 0);
+  // The clock shows hours, minutes and seconds: wider than the "HH:MM "
+  // its pane is measured on.
+  if (const int clock = CommandToIndex(frameids::kPaneClock); clock >= 0)
+    ReservePaneText(clock, QStringLiteral("00:00:00"));
 }
 
 void CDialogStatusBar::OnIdleUpdateCmdUI(bool disableIfNoHandler) {
@@ -92,6 +154,7 @@ bool CModelessMain::OnInitDialog() {
 
   if (!m_icon.isNull()) Window()->setWindowIcon(m_icon);
   CentreOnScreen();
+  new PlaceWhenFramed(Window(), [this] { CentreOnScreen(); });
 
   m_timerId = SetTimer(frameids::kTimerId, frameids::kTimerPeriodMs);
   if (m_timerId == 0) AfxMessageBox(QStringLiteral("Не могу создать таймер!"));
@@ -115,13 +178,14 @@ void CModelessMain::MakeRoomForBars() {
   RepositionBars(ids::kFirstControlBar, ids::kLastControlBar, /*queryOnly=*/false);
 }
 
+// The main window has no owner to centre on: it goes into the work area of its
+// screen, frame and all once the frame is known (a top-level move places the frame).
 void CModelessMain::CentreOnScreen() {
   QWidget* window = Window();
   const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
   const QSize frame = window->frameGeometry().size().expandedTo(window->size());
-  window->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+  window->move(FramePosition(screen->availableGeometry(), frame));
 }
 
 // Each tick first brings any pending repaint of the window to the screen.
@@ -197,7 +261,7 @@ QString CModelessMain::OnToolTipText(unsigned id) {
 
 void CModelessMain::OnAbout() {
   CAboutDlg about;
-  about.Run();
+  about.Run(this);  // the main window's own box: minimised and raised with it
 }
 
 void CModelessMain::OnBarCheck(unsigned id) {

@@ -6,7 +6,8 @@
 // The About box: a plain modal dialog on template 132 that only shows.
 class CAboutDlg : public CDialog {
  public:
-  int Run();  // modal; closes with OK, Escape or its close box
+  // Modal, as a window of parent's; closes with OK, Escape or its close box.
+  int Run(CWnd* parent);
 };
 
 // Adds the frame's own resources (the About box template) to a resource set.

@@ -1,0 +1,324 @@
+// Widget tests of how the calculation window looks and where it goes: placed
+// in the work area, a clock pane that holds its digits, message boxes as wide
+// as their caption, numbers shown from their first character, the About box as
+// the main window's own, and the help message. CTest runs them at several
+// scales (QT_SCALE_FACTOR, QT_FONT_DPI); HS_EXPECT_CLAMPED names the axes
+// ("x", "y") on which the window is larger than the work area at that scale.
+#include <QAction>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QWindow>
+
+#include <cmath>
+
+#include "app/app_resources.h"
+#include "gui_test_support.h"
+#include "main_window.h"
+#include "platform/menu.h"
+#include "platform/tray.h"
+#include "ui/resource_ids.h"
+#include "ui/saturation_dlg.h"
+
+namespace {
+
+// The columns of an image that hold text: pixels much darker than the pane's
+// background and its border lines.
+struct InkColumns {
+  int first = -1;
+  int last = -1;
+};
+
+InkColumns FindInk(const QImage& image) {
+  InkColumns ink;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (qGray(image.pixel(x, y)) < 96) {
+        if (ink.first < 0) ink.first = x;
+        ink.last = x;
+        break;
+      }
+  return ink;
+}
+
+}  // namespace
+
+class WindowLookTest : public QObject {
+  Q_OBJECT
+
+ private:
+  CWinApp* app_ = nullptr;
+  CSaturationDlg* dlg_ = nullptr;
+  ModalGuard* guard_ = nullptr;
+
+  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg_->GetDlgItem(id)); }
+  // Waits on a condition while the program's loop (with its idle passes) runs.
+  // Not while a modal box is to come: the loop ends on a timer, and that
+  // would end the box's own loop as well.
+  template <class F>
+  bool WaitFor(F condition, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+      if (timer.elapsed() > ms) return false;
+      RunLoopFor(20);
+    }
+    return true;
+  }
+  // The user replaces an edit's text and presses Enter.
+  void TypeAndEnter(int id, const QString& text) {
+    QLineEdit* edit = Edit(id);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  QWidget* ToolButton(unsigned id) {
+    CToolBar& bar = dlg_->ToolBar();
+    for (int i = 0; i < bar.GetCount(); ++i)
+      if (bar.GetItemID(i) == id) return bar.ButtonWidget(i);
+    return nullptr;
+  }
+  QLabel* PaneLabel(const QString& shown) {
+    for (QLabel* label : dlg_->StatusBar().Bar()->findChildren<QLabel*>())
+      if (label->text() == shown) return label;
+    return nullptr;
+  }
+  // The user goes to the end of the number: the edit has to scroll to get
+  // there, the caret ends short of where the whole text would end.
+  static void ExpectWiderThanItsEdit(QLineEdit* edit) {
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_End);
+    edit->grab();
+    const int caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    const int textEnd = edit->contentsRect().left() + edit->fontMetrics().horizontalAdvance(edit->text());
+    QVERIFY2(caret < textEnd, qPrintable(QStringLiteral("%1: caret at %2, text to %3").arg(edit->text()).arg(caret).arg(textEnd)));
+  }
+  // A number is shown from its first character: the caret before it, and the
+  // caret at the left of the edit's text area (the text is not scrolled).
+  static void ExpectShownFromItsStart(QLineEdit* edit) {
+    edit->grab();  // painted as on screen: the edit scrolls its text when it paints
+    QCOMPARE(edit->cursorPosition(), 0);
+    const int caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    const int firstCharacter = edit->fontMetrics().horizontalAdvance(edit->text().left(1));
+    QVERIFY2(caret >= edit->contentsRect().left() && caret < edit->contentsRect().left() + firstCharacter,
+             qPrintable(QStringLiteral("%1: caret at %2").arg(edit->text()).arg(caret)));
+  }
+
+ private slots:
+  void init() {
+    app_ = new CWinApp;
+    app_->AttachToEventLoop();
+    guard_ = new ModalGuard;
+    dlg_ = OpenMainWindow(app_);
+    QVERIFY(dlg_ != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(dlg_->Window()));
+    dlg_->Window()->activateWindow();
+    RunLoopFor(30);
+  }
+
+  void cleanup() {
+    NotifyIcon::SetServiceForTesting({});
+    if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    RunLoopFor(0);
+    QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});
+    delete guard_;
+    delete app_;
+  }
+
+  void placedInTheWorkAreaWithItsTopLeftInside() {
+    QWidget* window = dlg_->Window();
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QString clamped = qEnvironmentVariable("HS_EXPECT_CLAMPED");
+    // This scale puts the window where it was meant to be tried.
+    QCOMPARE(frame.width() > area.width(), clamped.contains(u'x'));
+    QCOMPARE(frame.height() > area.height(), clamped.contains(u'y'));
+    // Centred along an axis where it fits; where it does not, its top-left
+    // corner (the title bar) stays in the area.
+    const int x = frame.width() > area.width() ? area.left() : area.left() + (area.width() - frame.width()) / 2;
+    const int y = frame.height() > area.height() ? area.top() : area.top() + (area.height() - frame.height()) / 2;
+    QCOMPARE(frame.topLeft(), QPoint(x, y));
+    QVERIFY(area.contains(frame.topLeft()));
+  }
+
+  void clockPaneHoldsItsEightDigitsWhole() {
+    CStatusBar& bar = dlg_->StatusBar();
+    const int clock = bar.CommandToIndex(rid::kPaneClock);
+    QVERIFY(clock >= 0);
+    QVERIFY(WaitFor([&] { return bar.ShownPaneText(clock).size() == 8; }));  // the first tick came
+    // The widest time it is meant for, and the time it shows now.
+    for (const QString& time : {QStringLiteral("00:00:00"), bar.ShownPaneText(clock)}) {
+      bar.SetPaneText(clock, time);
+      QLabel* pane = PaneLabel(time);
+      QVERIFY(pane != nullptr);
+      const QImage image = pane->grab().toImage();
+      const qreal dpr = image.devicePixelRatio();
+      const InkColumns ink = FindInk(image);
+      // Between the text and each line of the pane's border, at least two
+      // pixels of the pane's background on the screen.
+      const QRect frame = pane->frameRect();
+      const int insideLeft = static_cast<int>(std::ceil((frame.left() + pane->frameWidth()) * dpr));
+      const int insideRight = static_cast<int>(std::floor((frame.right() + 1 - pane->frameWidth()) * dpr)) - 1;
+      const QString where = QStringLiteral("%1: ink in columns %2..%3, inside the border %4..%5")
+                                .arg(time).arg(ink.first).arg(ink.last).arg(insideLeft).arg(insideRight);
+      QVERIFY2(ink.first >= 0, qPrintable(where));
+      QVERIFY2(ink.first >= insideLeft + 2, qPrintable(where));
+      QVERIFY2(ink.last <= insideRight - 2, qPrintable(where));
+      // And it is the whole text: about as wide as it is in the bar's font.
+      const qreal textWidth = QFontMetricsF(pane->font()).horizontalAdvance(time) * image.devicePixelRatio();
+      QVERIFY2(ink.last - ink.first + 1 >= textWidth * 0.85, qPrintable(where));
+    }
+  }
+
+  void messageBoxesAreWideEnoughForTheirCaption_data() {
+    QTest::addColumn<bool>("trayRefuses");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not a number") << false << QStringLiteral("Please enter a number.");
+    QTest::newRow("no notification area") << true << QStringLiteral("Ошибка добавления пиктограммы!");
+  }
+  void messageBoxesAreWideEnoughForTheirCaption() {
+    QFETCH(bool, trayRefuses);
+    QFETCH(QString, text);
+    QString title;
+    QString shown;
+    int width = 0;
+    guard_->onModal = [&](QDialog* box) {
+      title = box->windowTitle();
+      width = box->frameGeometry().width();
+      if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) shown = label->text();
+      box->reject();
+    };
+    if (trayRefuses) {
+      NotifyIcon::SetServiceForTesting([](bool) { return false; });
+      QTest::mouseClick(ToolButton(rid::kHide), Qt::LeftButton);
+    } else {
+      TypeAndEnter(rid::kEditTemperature, QStringLiteral("abc"));
+    }
+    QTRY_VERIFY(!title.isEmpty());
+    QCOMPARE(guard_->closed.size(), std::size_t{1});
+    QCOMPARE(shown, text);
+    QCOMPARE(title, AppTitle());
+    // The caption in the title-bar font (bold, as title bars mostly draw it)
+    // and room for at least three buttons of the title bar's height.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int caption = metrics.horizontalAdvance(title) + 3 * metrics.height();
+    const int screen = dlg_->Window()->screen()->availableGeometry().width();
+    QVERIFY2(width >= std::min(caption, screen),
+             qPrintable(QStringLiteral("box %1 wide, caption needs %2").arg(width).arg(caption)));
+  }
+
+  void numbersWiderThanTheirEditShowFromTheirFirstCharacter() {
+    // 374 °С: the pressure in Па has more digits than its edit shows.
+    TypeAndEnter(rid::kEditTemperature, QStringLiteral("374"));
+    QLineEdit* pressure = Edit(rid::kEditPressure);
+    QVERIFY(WaitFor([&] { return pressure->text() != QStringLiteral("1000"); }));
+    ExpectShownFromItsStart(pressure);
+    ExpectShownFromItsStart(Edit(rid::kEditTemperature));  // the edit typed in, rewritten
+    ExpectWiderThanItsEdit(pressure);
+    // Another unit, picked from the list, re-expresses the pressure.
+    auto* unit = qobject_cast<QComboBox*>(dlg_->GetDlgItem(rid::kComboPressureUnit));
+    const QString inPascals = pressure->text();
+    QTest::mouseClick(unit, Qt::LeftButton);
+    QAbstractItemView* list = unit->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(WaitFor([&] { return pressure->text() != inPascals; }));
+    QCOMPARE(unit->currentText(), QStringLiteral("кПа"));
+    ExpectShownFromItsStart(pressure);
+    ExpectWiderThanItsEdit(pressure);
+    QVERIFY(guard_->closed.empty());
+  }
+
+  void aboutBoxBelongsToTheMainWindowAndIsModal_data() {
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("menu item") << true;
+    QTest::newRow("toolbar button") << false;
+  }
+  void aboutBoxBelongsToTheMainWindowAndIsModal() {
+    QFETCH(bool, fromMenu);
+    QString title;
+    QWindow* transientParent = nullptr;
+    bool modal = false;
+    bool dialogWindow = false;
+    guard_->onModal = [&](QDialog* box) {
+      title = box->windowTitle();
+      transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+      modal = box->isModal() && box->windowModality() == Qt::ApplicationModal &&
+              QApplication::activeModalWidget() == box;
+      dialogWindow = box->windowType() == Qt::Dialog;
+      box->reject();
+    };
+    if (fromMenu) {
+      QMenuBar* menuBar = dlg_->Window()->MenuBar();
+      QAction* help = nullptr;
+      for (QAction* top : menuBar->actions())
+        if (top->text() == QStringLiteral("&?")) help = top;
+      QVERIFY(help != nullptr);
+      QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(help).center());
+      QMenu* menu = help->menu();
+      QTRY_VERIFY(menu->isVisible());
+      QAction* about = nullptr;
+      for (QAction* item : menu->actions())
+        if (MenuItemId(item) == rid::kAbout) about = item;
+      QVERIFY(about != nullptr);
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(about).center());
+    } else {
+      QTest::mouseClick(ToolButton(rid::kAbout), Qt::LeftButton);
+    }
+    QTRY_VERIFY(!title.isEmpty());
+    QCOMPARE(title, QStringLiteral("About Parovik"));
+    QVERIFY(transientParent != nullptr);
+    QCOMPARE(transientParent, dlg_->Window()->windowHandle());
+    QVERIFY(dialogWindow);
+    QVERIFY(modal);
+    // Closed, it leaves the main window as it was.
+    QVERIFY(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    QVERIFY(dlg_->Window()->isVisible());
+    QCOMPARE(guard_->closed.size(), std::size_t{1});
+  }
+
+  void f1SaysInRussianThatTheHelpFileIsMissing_data() {
+    QTest::addColumn<bool>("onTheWindow");
+    QTest::newRow("in the focused field") << false;
+    QTest::newRow("on the window itself") << true;
+  }
+  void f1SaysInRussianThatTheHelpFileIsMissing() {
+    QFETCH(bool, onTheWindow);
+    QVERIFY(!QFileInfo::exists(app_->HelpFilePath()));
+    MessageBoxRecorder boxes;
+    QWidget* target = onTheWindow ? dlg_->Window() : dlg_->Window()->focusWidget();
+    QVERIFY(target != nullptr);
+    QTest::keyClick(target, Qt::Key_F1);
+    QVERIFY(WaitFor([&] { return !boxes.boxes.empty(); }));
+    RunLoopFor(30);
+    QCOMPARE(boxes.boxes.size(), std::size_t{1});
+    QCOMPARE(boxes.boxes[0].text, QStringLiteral("Не удалось открыть файл справки %1.").arg(app_->HelpFilePath()));
+    QCOMPARE(boxes.boxes[0].caption, AppTitle());
+    QCOMPARE(boxes.boxes[0].kind, MessageBoxKind::Application);
+    QVERIFY(guard_->closed.empty());
+  }
+};
+
+int main(int argc, char** argv) {
+  UseOffscreenUnlessSet();
+  QApplication application(argc, argv);
+  WindowLookTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_look_test.moc"
