@@ -13,6 +13,7 @@ failures=0
 pid=
 wm=
 runtime=
+rc=
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "PASS: $*"; }
@@ -25,6 +26,7 @@ stop_program() {
 cleanup() {
   stop_program
   [[ -n $wm ]] && kill "$wm" 2>/dev/null
+  [[ -n $rc ]] && rm -f "$rc"
 }
 trap cleanup EXIT
 
@@ -46,7 +48,11 @@ wm_running() {
     xprop -root _NET_WORKAREA 2>/dev/null | grep -q '='
 }
 
-openbox --sm-disable >/dev/null 2>&1 &
+# Debian's own configuration, less the menu file of a package we lack
+# (openbox would say so in a window of its own).
+rc=$(mktemp)
+grep -v 'debian-menu.xml' /etc/xdg/openbox/rc.xml >"$rc"
+openbox --sm-disable --config-file "$rc" >/dev/null 2>&1 &
 wm=$!
 if ! wait_until 20 wm_running; then
   echo "openbox did not start"

@@ -35,13 +35,19 @@ class RestoreCyclesTest : public QObject {
   bool manager_ = false;
 
   WId Id() const { return dlg_->Window()->winId(); }
+  // Where the window's client area is on the screen (its frame's position as
+  // Qt reports it changes once Qt learns the frame's size).
+  QPoint Place() const { return dlg_->Window()->geometry().topLeft(); }
 
   QString Describe() const {
-    return QStringLiteral("map %1, WM_STATE '%2', hidden %3, minimised %4, active %5")
+    const QPoint at = Place();
+    return QStringLiteral("map %1, WM_STATE '%2', hidden %3, minimised %4, active %5, at %6,%7")
         .arg(MapState(Id()), WmState(Id()))
         .arg(HiddenState(Id()))
         .arg(dlg_->Window()->isMinimized())
-        .arg(dlg_->Window()->isActiveWindow());
+        .arg(dlg_->Window()->isActiveWindow())
+        .arg(at.x())
+        .arg(at.y());
   }
 
   // The window is back whole: mapped, in the normal state where a manager
@@ -49,7 +55,7 @@ class RestoreCyclesTest : public QObject {
   bool BackWhole(const QPoint& place) const {
     if (MapState(Id()) != QStringLiteral("IsViewable")) return false;
     if (manager_ && (WmState(Id()) != QStringLiteral("Normal") || HiddenState(Id()))) return false;
-    return dlg_->Window()->pos() == place && !dlg_->Window()->isMinimized() && dlg_->Window()->isActiveWindow();
+    return Place() == place && !dlg_->Window()->isMinimized() && dlg_->Window()->isActiveWindow();
   }
 
   // A click on the toolbar's hide button.
@@ -76,6 +82,18 @@ class RestoreCyclesTest : public QObject {
     dlg_ = static_cast<CSaturationDlg*>(app_->m_pMainWnd);
     QVERIFY(dlg_ != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(dlg_->Window()));
+    // Settled where it goes: with a manager, once its frame is known.
+    if (manager_)
+      QVERIFY(WaitFor([this] { return dlg_->Window()->frameGeometry() != dlg_->Window()->geometry(); }));
+    // and once the start-up placement has moved it there (the same place over
+    // five looks in a row).
+    QPoint last = Place();
+    int same = 0;
+    QVERIFY(WaitFor([&] {
+      same = Place() == last ? same + 1 : 0;
+      last = Place();
+      return same >= 5;
+    }));
   }
 
   void cleanupTestCase() {
@@ -95,7 +113,7 @@ class RestoreCyclesTest : public QObject {
 
   void secondStartFromAnyState() {
     QFETCH(bool, minimised);
-    const QPoint place = dlg_->Window()->pos();
+    const QPoint place = Place();
     QWidget other;
     if (minimised) {
       if (!manager_) QSKIP("nobody minimises a window without a window manager");
@@ -113,7 +131,8 @@ class RestoreCyclesTest : public QObject {
     second.start(qEnvironmentVariable("HS_PROGRAM"), {});
     QVERIFY(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
     QCOMPARE(second.exitCode(), 0);
-    QVERIFY2(WaitFor([&] { return BackWhole(place); }), qPrintable(Describe()));
+    QVERIFY2(WaitFor([&] { return BackWhole(place); }),
+             qPrintable(Describe() + QStringLiteral(", was at %1,%2").arg(place.x()).arg(place.y())));
     if (!minimised) {
       // Above the window that covered it: the X server finds it under the pointer at its centre.
       const QPoint centre = dlg_->Window()->geometry().center();
@@ -136,7 +155,7 @@ class RestoreCyclesTest : public QObject {
     const QString program = qEnvironmentVariable("HS_PROGRAM");
     QVERIFY(!program.isEmpty());
     for (int cycle = 1; cycle <= kCycles; ++cycle) {
-      const QPoint place = dlg_->Window()->pos();
+      const QPoint place = Place();
       Hide();
       if (QTest::currentTestFailed()) return;
       const QPoint icon = TrayIconOnScreen().center();

@@ -27,7 +27,9 @@ if [[ ${1:-} == --wm ]]; then
   grep -v 'debian-menu.xml' /etc/xdg/openbox/rc.xml >"$runtime/openbox-rc.xml"
   openbox --config-file "$runtime/openbox-rc.xml" >/dev/null 2>&1 &
   pids+=($!)
-  wait_until 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  # Ready once it has announced itself and published the work area.
+  wait_until 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" &&
+                         xprop -root _NET_WORKAREA | grep -q "="' ||
     { echo "openbox did not start"; exit 1; }
 fi
 
