@@ -63,8 +63,13 @@ bool SingleInstance::BecomePrimary() {
       QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
       QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
         // The one request there is; anything else is ignored.
-        if (peer->canReadLine() && peer->readLine(64) == kActivate && onActivate_) onActivate_();
+        const bool activate = peer->canReadLine() && peer->readLine(64) == kActivate;
         peer->disconnectFromServer();
+        // Served from the loop, not from inside this socket's handler:
+        // coming forward may run loops of its own (a message box, waiting
+        // for the window manager), in which the socket is deleted.
+        if (activate && onActivate_)
+          QMetaObject::invokeMethod(server_.get(), [this] { if (onActivate_) onActivate_(); }, Qt::QueuedConnection);
       });
     }
   });

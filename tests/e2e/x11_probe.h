@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include "gui_test_support.h"
@@ -33,14 +34,16 @@ QList<WId> FrameChain(WId id);
 // Where the tray shows this program's icon: its small viewable window.
 QRect TrayIconOnScreen();
 
-// Waits on a condition while the program's loop runs.
+// Waits on a condition while events are processed. Not by running and
+// quitting the application's loop: quitting it would end every loop the
+// program runs inside it too (a message box, a wait for the window manager).
 template <class F>
 bool WaitFor(F condition, int ms = 10000) {
   QElapsedTimer timer;
   timer.start();
   while (!condition()) {
     if (timer.elapsed() > ms) return false;
-    RunLoopFor(20);
+    QTest::qWait(20);
   }
   return true;
 }
