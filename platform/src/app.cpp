@@ -228,12 +228,13 @@ void CWinApp::BringMainWindowForward() {
     QPointer<QWidget> window = m_pMainWnd->GetSafeHwnd();
     if (window == nullptr) return;
     const WindowChangeScope changing;
+    // A box of its own that the window waits on comes to the front after it
+    // and takes the keys: the window first, then the box, each once the
+    // window system has carried out the step before.
+    QPointer<QWidget> box = QApplication::activeModalWidget();
+    if (box == window) box = nullptr;
     ShowWindowAndWait(window, ShowCmd::Restore);
-    QWidget* popup = QApplication::activeModalWidget();
-    if (window && popup != nullptr && popup != window) {
-      popup->raise();
-      popup->activateWindow();
-    }
+    if (box && window) ShowWindowAndWait(box, ShowCmd::Restore);
   });
 }
 

@@ -6,10 +6,16 @@
 // the window is read with xprop and xwininfo, not from the program.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 #include "app/saturation_app.h"
 #include "gui_test_support.h"
@@ -195,6 +201,92 @@ class RestoreCyclesTest : public QObject {
       QVERIFY(ClickAt(TrayIconOnScreen().center(), 1, 2));
       QVERIFY(WaitFor([] { return TrayIconOnScreen().isEmpty(); }));
     }
+  }
+
+  // Second starts while the window waits on a message box of its own: the
+  // window comes forward with the box in front of it and active, so the
+  // user's Enter closes the box, and nothing asks again. Last, as it leaves
+  // a text that is no number behind until it puts the value back.
+  void secondStartsWhileABoxIsOpen() {
+    const QString program = qEnvironmentVariable("HS_PROGRAM");
+    auto* edit = qobject_cast<QLineEdit*>(dlg_->GetDlgItem(rid::kEditTemperature));
+    auto* unit = dlg_->GetDlgItem(rid::kComboPressureUnit);
+    QVERIFY(edit != nullptr && unit != nullptr);
+    QVERIFY(ClickAt(edit->mapToGlobal(edit->rect().center()), 1));
+    QVERIFY(WaitFor([&] { return edit->hasFocus(); }));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+
+    // The box runs its own loop: what the user does while it is up runs
+    // from a timer, in that loop.
+    QPointer<QMessageBox> box;
+    int boxes = 0;
+    int secondStarts = 0;
+    bool activeBeforeEnter = false;
+    bool enterSent = false;
+    int failedStarts = 0;
+    std::unique_ptr<QProcess> second;
+    QString lastFocus;
+    QElapsedTimer settled;
+    QElapsedTimer limit;
+    limit.start();
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (open != nullptr && open != box) {
+        box = open;
+        ++boxes;
+      }
+      if (enterSent) {
+        if (box) box->reject();  // a box after Enter: counted, and closed
+        return;
+      }
+      if (!box || !box->isVisible()) return;
+      if (limit.hasExpired(20000)) {  // never left hanging behind a box
+        box->reject();
+        return;
+      }
+      if (second) {
+        if (second->state() != QProcess::NotRunning) return;
+        if (second->exitStatus() != QProcess::NormalExit || second->exitCode() != 0) ++failedStarts;
+        second.reset();
+        ++secondStarts;
+        settled.invalidate();
+      }
+      if (secondStarts < 3) {
+        // Each start asks and goes while the window is still answering.
+        second = std::make_unique<QProcess>();
+        second->start(program, QStringList{});
+        return;
+      }
+      // Once the window system has settled (the focus the same for a second),
+      // the box must have it: the user's Enter goes there.
+      const QString focus = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+      if (focus != lastFocus || !settled.isValid()) {
+        lastFocus = focus;
+        settled.start();
+        return;
+      }
+      if (!settled.hasExpired(1000)) return;
+      activeBeforeEnter = focus.toULongLong() == box->winId();
+      enterSent = Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    });
+    user.start(50);
+    QVERIFY(ClickAt(unit->mapToGlobal(unit->rect().center()), 1));  // leaves the edit: the box
+    QVERIFY2(WaitFor([&] { return enterSent && !box; }, 40000),
+             qPrintable(QStringLiteral("boxes %1, second starts %2, box active %3")
+                            .arg(boxes)
+                            .arg(secondStarts)
+                            .arg(activeBeforeEnter)));
+    // Enough time for another box to come up, had the activation gone back and forth.
+    QTest::qWait(1500);
+    user.stop();
+    QCOMPARE(boxes, 1);
+    QCOMPARE(failedStarts, 0);
+    QVERIFY(activeBeforeEnter);
+    QVERIFY(WaitFor([&] { return dlg_->Window()->isActiveWindow() && edit->hasFocus(); }));
+    QCOMPARE(edit->selectedText(), QStringLiteral("abc"));
+    QTest::keyClicks(edit, QStringLiteral("6.982"));
   }
 };
 

@@ -41,7 +41,8 @@ class CWinApp : public CCmdTarget {
   long IdlePassCount() const { return m_idlePasses; }
 
   // Shows the main window in its normal state (also when minimised or
-  // hidden), raises and activates it, and then its open modal box, if any.
+  // hidden) and raises it; the active window becomes its open modal box, if
+  // any, else the main window itself.
   void BringMainWindowForward();
   // Removes the idle hooks (before the Qt application goes).
   void DetachFromEventLoop();
