@@ -52,6 +52,11 @@ int ShowReal(const MessageBoxRequest& request) {
                   request.caption, request.text, QMessageBox::Ok, request.parent);
   WidenForCaption(box);
   box.exec();
+  // The window the box stood over has the keys again, as on the desktop the
+  // program came from; under X11 with no window manager nobody else gives
+  // them back.
+  if (request.parent && request.parent->isVisible() && !request.parent->isMinimized())
+    request.parent->activateWindow();
   return static_cast<int>(ids::kOk);
 }
 
