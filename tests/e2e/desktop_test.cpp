@@ -27,18 +27,6 @@ class DesktopTest : public QObject {
   MessageBoxRecorder* boxes_ = nullptr;
 
   QString Pane(int index) { return dlg_->StatusBar().ShownPaneText(index); }
-  // Waits on a condition while the application's own loop runs, so that its
-  // idle passes bring the status panes up to date.
-  template <class F>
-  bool WaitInLoop(F condition, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-      if (timer.elapsed() > ms) return false;
-      RunLoopFor(50);
-    }
-    return true;
-  }
   void Activate() {
     Xdotool({QStringLiteral("windowactivate"), QString::number(dlg_->Window()->winId())});
     dlg_->Window()->activateWindow();
@@ -88,15 +76,15 @@ class DesktopTest : public QObject {
     const bool before = IsKeyToggled(LockKey::CapsLock);
     QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
     QVERIFY2(WaitFor([&] { return IsKeyToggled(LockKey::CapsLock) != before; }), "the keyboard's Caps Lock did not toggle");
-    QVERIFY(WaitInLoop([&] { return Pane(2) == (before ? QString() : QStringLiteral("CAPS")); }));
+    QVERIFY(LoopUntil([&] { return Pane(2) == (before ? QString() : QStringLiteral("CAPS")); }));
     QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
-    QVERIFY(WaitInLoop([&] { return Pane(2) == (before ? QStringLiteral("CAPS") : QString()); }));
+    QVERIFY(LoopUntil([&] { return Pane(2) == (before ? QStringLiteral("CAPS") : QString()); }));
   }
 
   void theClockMovesOnItsOwn() {
-    QVERIFY(WaitInLoop([this] { return Pane(4).size() == 8; }));
+    QVERIFY(LoopUntil([this] { return Pane(4).size() == 8; }));
     const QString first = Pane(4);
-    QVERIFY2(WaitInLoop([&] { return Pane(4) != first; }, 3000), qPrintable(first));
+    QVERIFY2(LoopUntil([&] { return Pane(4) != first; }, 3000), qPrintable(first));
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
 #include <QTimer>
@@ -47,3 +48,17 @@ class ModalGuard {
 // kTimedOut when the time ran out, else the code the program asked to exit with.
 inline constexpr int kTimedOut = -12345;
 int RunLoopFor(int ms);
+
+// Runs the application's loop (with its idle passes) until the condition
+// holds, up to ms; answers whether it held. Not while a modal box is to come:
+// the loop ends on a timer, and that would end the box's own loop as well.
+template <class F>
+bool LoopUntil(F condition, int ms = 5000) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!condition()) {
+    if (waited.elapsed() > ms) return false;
+    RunLoopFor(20);
+  }
+  return true;
+}

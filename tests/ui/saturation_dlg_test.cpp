@@ -91,17 +91,6 @@ class SaturationDlgTest : public QObject {
         if (MenuItemId(item) == id) return top->menu();
     return nullptr;
   }
-  // Runs the loop until the condition holds, up to ms; answers whether it held.
-  template <class F>
-  bool LoopUntil(F condition, int ms = 3000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-      if (waited.elapsed() > ms) return false;
-      RunLoopFor(20);
-    }
-    return true;
-  }
   QAction* TopEntry(const QString& title) {
     for (QAction* top : dlg_->Window()->MenuBar()->actions())
       if (top->text() == title) return top;

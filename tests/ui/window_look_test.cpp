@@ -63,19 +63,6 @@ class WindowLookTest : public QObject {
   ModalGuard* guard_ = nullptr;
 
   QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg_->GetDlgItem(id)); }
-  // Waits on a condition while the program's loop (with its idle passes) runs.
-  // Not while a modal box is to come: the loop ends on a timer, and that
-  // would end the box's own loop as well.
-  template <class F>
-  bool WaitFor(F condition, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-      if (timer.elapsed() > ms) return false;
-      RunLoopFor(20);
-    }
-    return true;
-  }
   // The user replaces an edit's text and presses Enter.
   void TypeAndEnter(int id, const QString& text) {
     QLineEdit* edit = Edit(id);
@@ -157,7 +144,7 @@ class WindowLookTest : public QObject {
     CStatusBar& bar = dlg_->StatusBar();
     const int clock = bar.CommandToIndex(rid::kPaneClock);
     QVERIFY(clock >= 0);
-    QVERIFY(WaitFor([&] { return bar.ShownPaneText(clock).size() == 8; }));  // the first tick came
+    QVERIFY(LoopUntil([&] { return bar.ShownPaneText(clock).size() == 8; }));  // the first tick came
     // The widest time it is meant for, and the time it shows now.
     for (const QString& time : {QStringLiteral("00:00:00"), bar.ShownPaneText(clock)}) {
       bar.SetPaneText(clock, time);
@@ -225,7 +212,7 @@ class WindowLookTest : public QObject {
     // 374 °С: the pressure in Па has more digits than its edit shows.
     TypeAndEnter(rid::kEditTemperature, QStringLiteral("374"));
     QLineEdit* pressure = Edit(rid::kEditPressure);
-    QVERIFY(WaitFor([&] { return pressure->text() != QStringLiteral("1000"); }));
+    QVERIFY(LoopUntil([&] { return pressure->text() != QStringLiteral("1000"); }));
     ExpectShownFromItsStart(pressure);
     ExpectShownFromItsStart(Edit(rid::kEditTemperature));  // the edit typed in, rewritten
     ExpectWiderThanItsEdit(pressure);
@@ -237,7 +224,7 @@ class WindowLookTest : public QObject {
     QTRY_VERIFY(list->isVisible());
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(WaitFor([&] { return pressure->text() != inPascals; }));
+    QVERIFY(LoopUntil([&] { return pressure->text() != inPascals; }));
     QCOMPARE(unit->currentText(), QStringLiteral("кПа"));
     ExpectShownFromItsStart(pressure);
     ExpectWiderThanItsEdit(pressure);
@@ -287,7 +274,7 @@ class WindowLookTest : public QObject {
     QVERIFY(dialogWindow);
     QVERIFY(modal);
     // Closed, it leaves the main window as it was.
-    QVERIFY(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    QVERIFY(LoopUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     QVERIFY(dlg_->Window()->isVisible());
     QCOMPARE(guard_->closed.size(), std::size_t{1});
   }
@@ -304,7 +291,7 @@ class WindowLookTest : public QObject {
     QWidget* target = onTheWindow ? dlg_->Window() : dlg_->Window()->focusWidget();
     QVERIFY(target != nullptr);
     QTest::keyClick(target, Qt::Key_F1);
-    QVERIFY(WaitFor([&] { return !boxes.boxes.empty(); }));
+    QVERIFY(LoopUntil([&] { return !boxes.boxes.empty(); }));
     RunLoopFor(30);
     QCOMPARE(boxes.boxes.size(), std::size_t{1});
     QCOMPARE(boxes.boxes[0].text, QStringLiteral("Не удалось открыть файл справки %1.").arg(app_->HelpFilePath()));
