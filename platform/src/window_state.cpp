@@ -191,27 +191,9 @@ WindowChangeScope::~WindowChangeScope() {
   }
 }
 
-bool WindowChangeInProgress() { return g_changesUnderWay > 0; }
-
 void RunWhenWindowSettled(std::function<void()> fn) {
   if (g_changesUnderWay > 0)
     Waiting().push_back(std::move(fn));
   else
     fn();
-}
-
-bool HasWindowManager() {
-#if HS_HAVE_X11
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 != nullptr && x11->display() != nullptr) return ManagerRuns(x11->display());
-#endif
-  return true;  // Wayland always has its compositor; offscreen has nothing to ask
-}
-
-bool IsShownNormal(QWidget* window) {
-  if (window == nullptr) return false;
-#if HS_HAVE_X11
-  if (const X11Window x = X11Of(window); x.display != nullptr) return X11ShownNormal(window, x, ManagerRuns(x.display));
-#endif
-  return window->isVisible() && !window->isMinimized();
 }

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # The real program hidden to the notification area (trayer) and ended from
-# the icon's menu: "Выход" ends it with exit code 0.
+# the icon's menu: "Выход" ends it with exit code 0. Run it through
+# with_tray.sh, which also gives it a private runtime directory.
 set -uo pipefail
 program=$1
 title='Расчет свойств воды и пара на линии насыщения'
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR=$runtime
-trap 'rm -rf "$runtime"; [[ -n ${pid:-} ]] && kill -9 "$pid" 2>/dev/null' EXIT
+trap '[[ -n ${pid:-} ]] && kill -9 "$pid" 2>/dev/null' EXIT
 
 wait_until() {  # seconds, command...
   local deadline=$((SECONDS + $1))

@@ -38,10 +38,3 @@ class WindowChangeScope {
 
 // Runs fn now, or once the window change under way has ended.
 void RunWhenWindowSettled(std::function<void()> fn);
-bool WindowChangeInProgress();
-
-// What the window system says of a top-level window, for tests and checks:
-// whether a window manager runs, and whether the window is mapped in the
-// normal state (managed as such where a manager runs).
-bool HasWindowManager();
-bool IsShownNormal(QWidget* window);
