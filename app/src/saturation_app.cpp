@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 #include "app/app_resources.h"
 #include "platform/ids.h"
 #include "platform/single_instance.h"
@@ -31,14 +33,27 @@ bool CSaturationApp::InitInstance() {
   InstallResources(std::move(resources));
 
   m_instance = std::make_unique<SingleInstance>(QString::fromLatin1(kMainWindowClass) + u'\n' + AppTitle());
-  if (m_instance->Claim() == SingleInstance::Role::Secondary) return false;
   m_instance->OnActivationRequest([this] { BringMainWindowForward(); });
+  const SingleInstance::Role role = m_instance->Claim();
+  if (role == SingleInstance::Role::Secondary) return false;
+  // A start always ends in a window: when the rule cannot be kept, say why.
+  if (role == SingleInstance::Role::Alone)
+    std::fprintf(stderr, "parovik: opening a window without the one-instance check: %s\n",
+                 qUtf8Printable(m_instance->Problem()));
+  else if (!m_instance->Problem().isEmpty())
+    std::fprintf(stderr, "parovik: later starts will open windows of their own: %s\n",
+                 qUtf8Printable(m_instance->Problem()));
 
   auto* dialog = new CSaturationDlg;
   m_pMainWnd = dialog;
   const bool created = CreateMainDialog(dialog);
   if (!created) m_pMainWnd = nullptr;
   return created;
+}
+
+void CSaturationApp::ExitInstance() {
+  CWinApp::ExitInstance();  // the window first: it may still use the instance
+  m_instance.reset();
 }
 
 bool CSaturationApp::CreateMainDialog(CSaturationDlg* dialog) {

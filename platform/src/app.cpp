@@ -186,6 +186,11 @@ int CWinApp::Run() {
   return QApplication::exec();
 }
 
+void CWinApp::ExitInstance() {
+  if (m_pMainWnd != nullptr) m_pMainWnd->DestroyWindow();
+  m_pMainWnd = nullptr;
+}
+
 void CWinApp::AboutToBlock() {
   if (QThread::currentThread()->loopLevel() > 1) return;  // a modal box runs its own loop
   QWidget* popup = QApplication::activePopupWidget();
@@ -260,6 +265,7 @@ int RunApplication(int argc, char** argv) {
   CWinApp* app = CWinApp::Get();
   if (app == nullptr) return 0;
   const int code = app->InitInstance() ? app->Run() : 0;
+  app->ExitInstance();
   app->DetachFromEventLoop();
   return code;
 }

@@ -40,6 +40,35 @@ class ActivationTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The key names the display, not the spelling of its name.
+  void theDisplayIsIdentifiedNotSpelled_data() {
+    QTest::addColumn<QString>("x1");
+    QTest::addColumn<QString>("wayland1");
+    QTest::addColumn<QString>("x2");
+    QTest::addColumn<QString>("wayland2");
+    QTest::addColumn<bool>("same");
+    const QString none;
+    QTest::newRow(":83 = :83.0") << ":83" << none << ":83.0" << none << true;
+    QTest::newRow(":83 = unix:83") << ":83" << none << "unix:83" << none << true;
+    QTest::newRow("unix:83.1 = :83.0") << "unix:83.1" << none << ":83.0" << none << true;
+    QTest::newRow("host case") << "Example.org:1" << none << "example.org:1.0" << none << true;
+    QTest::newRow(":83 != :84") << ":83" << none << ":84" << none << false;
+    QTest::newRow(":83 != host:83") << ":83" << none << "example.org:83" << none << false;
+    QTest::newRow("wayland by name = by path") << none << "wayland-0" << none << "/run/user/7/wayland-0" << true;
+    QTest::newRow("wayland path cleaned") << none << "/run/user/7//wayland-0" << none << "wayland-0" << true;
+    QTest::newRow("wayland-0 != wayland-1") << none << "wayland-0" << none << "wayland-1" << false;
+    QTest::newRow("x11 alone != with wayland") << ":0" << none << ":0" << "wayland-0" << false;
+  }
+  void theDisplayIsIdentifiedNotSpelled() {
+    QFETCH(QString, x1);
+    QFETCH(QString, wayland1);
+    QFETCH(QString, x2);
+    QFETCH(QString, wayland2);
+    QFETCH(bool, same);
+    const QString runtime = QStringLiteral("/run/user/7");
+    QCOMPARE(DisplayIdentity(x1, wayland1, runtime) == DisplayIdentity(x2, wayland2, runtime), same);
+  }
+
   void aSlowComingForwardOutlivesTheAskingStart() {
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program hidden to the notification area (trayer) and ended from
 # the icon's menu: "Выход" ends it with exit code 0. Run it through
-# with_tray.sh, which also gives it a private runtime directory.
+# with_tray.sh, which also gives it a private runtime directory. The
+# arguments are the command that runs the program (valgrind and its options
+# before it, for the leak check of this path).
 set -uo pipefail
-program=$1
 title='Расчет свойств воды и пара на линии насыщения'
 trap '[[ -n ${pid:-} ]] && kill -9 "$pid" 2>/dev/null' EXIT
 
@@ -30,9 +31,9 @@ no_main() { [[ -z $(main_window) ]]; }
 has_icon() { [[ -n $(tray_icon) ]]; }
 gone() { ! kill -0 "$pid" 2>/dev/null; }
 
-"$program" &
+"$@" &
 pid=$!
-wait_until 20 has_main || { echo "FAIL: no window"; exit 1; }
+wait_until 60 has_main || { echo "FAIL: no window"; exit 1; }
 window=$(main_window)
 # The hide button: third on the toolbar (exit, separator, hide).
 for y in 34 30 38 42; do
@@ -48,7 +49,7 @@ xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
 sleep 0.5
 # The menu: Восстановить, separator, Выход; Up from the top wraps to the last item.
 xdotool key Up Return
-if ! wait_until 10 gone; then echo "FAIL: the program did not end"; exit 1; fi
+if ! wait_until 60 gone; then echo "FAIL: the program did not end"; exit 1; fi
 wait "$pid"
 rc=$?
 pid=

@@ -13,6 +13,7 @@ class CSaturationApp : public CWinApp {
   CSaturationApp();
   ~CSaturationApp() override;
   bool InitInstance() override;
+  void ExitInstance() override;
 
   // Creates the main window with the program's template, status panes and
   // toolbar buttons.

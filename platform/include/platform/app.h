@@ -31,6 +31,10 @@ class CWinApp : public CCmdTarget {
   virtual bool InitInstance();
   // Runs the message loop until a quit request; answers its exit code.
   virtual int Run();
+  // After the loop, while the Qt application still exists: whatever outlived
+  // the loop goes (a main window that was not closed, as after a quit from
+  // the notification icon).
+  virtual void ExitInstance();
   // One idle pass; answers whether more idle work is wanted (none here).
   virtual bool OnIdle(long count);
 
