@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -91,21 +92,27 @@ class InstanceRuleTest : public QObject {
     return processes_.back().get();
   }
 
-  static int CountWindows() {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                  u'^' + QRegularExpression::escape(kTitle) + u'$'});
-    search.waitForFinished(5000);
+  // The visible main windows of the processes this test started (another
+  // program on the same display does not count).
+  int CountWindows() const {
     int count = 0;
-    for (const QByteArray& line : search.readAllStandardOutput().split('\n'))
-      if (!line.trimmed().isEmpty()) ++count;
+    for (const auto& p : processes_) {
+      if (p->state() != QProcess::Running) continue;
+      QProcess search;
+      search.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(p->processId()), QStringLiteral("--name"),
+                    u'^' + QRegularExpression::escape(kTitle) + u'$'});
+      search.waitForFinished(5000);
+      for (const QByteArray& line : search.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty()) ++count;
+    }
     return count;
   }
 
   // Waits until exactly `count` windows have been visible for a while, so a
   // window still on its way shows up before the test counts.
-  static bool SettlesAt(int count, int timeoutMs = 15000) {
+  bool SettlesAt(int count, int timeoutMs = 15000) {
     QElapsedTimer timer;
     timer.start();
     int steady = 0;
@@ -117,7 +124,7 @@ class InstanceRuleTest : public QObject {
     return false;
   }
 
-  static bool WaitForWindows(int count, int timeoutMs = 15000) {
+  bool WaitForWindows(int count, int timeoutMs = 15000) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
@@ -127,7 +134,12 @@ class InstanceRuleTest : public QObject {
     return false;
   }
 
-  static QString ErrorText(QProcess* process) { return QString::fromLocal8Bit(process->readAllStandardError()); }
+  // What the process has written to standard error so far.
+  QString ErrorText(QProcess* process) {
+    errors_[process] += process->readAllStandardError();
+    return QString::fromLocal8Bit(errors_[process]);
+  }
+  std::map<QProcess*, QByteArray> errors_;
 
   // A second start asks the first and ends with 0; one window stays.
   void ExpectOneInstance(const Options& options) {
@@ -170,6 +182,10 @@ class InstanceRuleTest : public QObject {
   }
 
   void cleanup() {
+    if (QTest::currentTestFailed())
+      for (const auto& p : processes_)
+        qInfo("process %lld (%s): %s", static_cast<long long>(p->processId()),
+              p->state() == QProcess::Running ? "running" : "ended", qPrintable(ErrorText(p.get())));
     for (const auto& p : processes_) {
       if (p->state() != QProcess::Running) continue;
       ::kill(static_cast<pid_t>(p->processId()), SIGCONT);
@@ -177,6 +193,7 @@ class InstanceRuleTest : public QObject {
       p->waitForFinished(5000);
     }
     processes_.clear();
+    errors_.clear();
     WaitForWindows(0);
     base_.reset();
   }
@@ -302,15 +319,13 @@ class InstanceRuleTest : public QObject {
     QProcess* second = Start(options);
     QVERIFY2(WaitForWindows(2, 20000), "the later start opened no window");
     QCOMPARE(second->state(), QProcess::Running);
-    QVERIFY(ErrorText(second).contains(QStringLiteral("does not answer")));
+    QTRY_VERIFY_WITH_TIMEOUT(ErrorText(second).contains(QStringLiteral("does not answer")), 5000);
   }
 
-  // A peer that connects and says nothing is dropped; peers that use up the
-  // instance's descriptors do not stop it serving the next start.
-  void idleAndExhaustingPeersDoNotStopTheServer() {
+  // A peer that connects and says nothing is dropped.
+  void anIdlePeerIsDropped() {
     Options options;
     options.runtimeDir = MakeDir(QStringLiteral("runtime"), 0700, false);
-    options.fileLimit = 64;
     QProcess* first = Start(options);
     QVERIFY(WaitForWindows(1));
     QString socket;
@@ -323,21 +338,54 @@ class InstanceRuleTest : public QObject {
     dropped.start();
     QVERIFY2(idle.waitForDisconnected(10000), "an idle peer was not dropped");
     qInfo("idle peer dropped after %lld ms", static_cast<long long>(dropped.elapsed()));
+    QProcess* second = Start(options);
+    QVERIFY(second->waitForFinished(15000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY2(SettlesAt(1), "not exactly one window");
+    QCOMPARE(first->state(), QProcess::Running);
+  }
 
-    // More peers than the instance has descriptors left.
+  // Peers that use up the instance's descriptors do not stop it serving the
+  // next start.
+  void exhaustingPeersDoNotStopTheServer() {
+    // The sanitizers' runtime needs descriptors of its own to check a call
+    // and ends the program when it finds none.
+    if (qEnvironmentVariableIsSet("HS_SANITIZED")) QSKIP("not under the sanitizers");
+    Options options;
+    options.runtimeDir = MakeDir(QStringLiteral("runtime"), 0700, false);
+    options.fileLimit = 64;
+    QProcess* first = Start(options);
+    QVERIFY(WaitForWindows(1));
+    QString socket;
+    QTRY_VERIFY_WITH_TIMEOUT(!(socket = SocketFile(options.runtimeDir)).isEmpty(), 10000);
+
+    // Peers until the instance has used up its descriptors (the earliest
+    // are dropped as idle meanwhile, so keep coming), then a few more that
+    // wait in the backlog: accepting them runs into the limit.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(first->processId());
+    const auto openFiles = [&] { return QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(); };
     std::vector<std::unique_ptr<QLocalSocket>> crowd;
-    for (int i = 0; i < 120; ++i) {
+    const auto connectOne = [&] {
       auto peer = std::make_unique<QLocalSocket>();
       peer->connectToServer(socket);
-      if (!peer->waitForConnected(200)) break;  // the backlog is full
-      crowd.push_back(std::move(peer));
+      if (peer->waitForConnected(100)) crowd.push_back(std::move(peer));
+    };
+    bool full = false;
+    QElapsedTimer filling;
+    filling.start();
+    while (!full && filling.elapsed() < 20000) {
+      connectOne();
+      full = openFiles() >= static_cast<qsizetype>(options.fileLimit);
     }
-    qInfo("%zu peers connected", crowd.size());
-    QVERIFY(crowd.size() > 64);
-    // The instance runs into its limit.
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(first->processId());
-    QTRY_VERIFY_WITH_TIMEOUT(QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size() >= 63,
-                             10000);
+    qInfo("%zu peers connected, %lld descriptors open", crowd.size(), static_cast<long long>(openFiles()));
+    QVERIFY2(full, "the instance never ran out of descriptors");
+    for (int i = 0; i < 4; ++i) connectOne();
+    // The last one waited while the instance had no descriptor for it; it is
+    // still taken in (and dropped as idle) once others have gone.
+    QVERIFY(!crowd.empty());
+    QLocalSocket* waiting = crowd.back().get();
+    QVERIFY2(waiting->state() == QLocalSocket::UnconnectedState || waiting->waitForDisconnected(15000),
+             "a peer that waited out the shortage was never served");
     crowd.clear();
     QProcess* second = Start(options);
     QVERIFY(second->waitForFinished(15000));
