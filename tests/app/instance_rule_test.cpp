@@ -1,7 +1,6 @@
 // The one-instance rule where it used to end a start in nothing: real
-// processes of the program on a real X server (run under xvfb-run with access
-// control off, so that a second user's processes may connect), counting the
-// program's visible windows with xdotool. Cases that need a second user run
+// processes of the program on a real X server (run under xvfb-run), counting
+// the program's visible windows with xdotool. Cases that need a second user run
 // the program as "nobody" and are skipped unless the test runs as root.
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,7 +63,8 @@ class InstanceRuleTest : public QObject {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("XAUTHORITY"));  // the server lets anyone in
+    // The other user reads the server's cookie from a copy of its own.
+    if (options.otherUser) env.insert(QStringLiteral("XAUTHORITY"), base_->filePath(QStringLiteral("xauth")));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (!options.display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), options.display);
     if (options.runtimeDir.isEmpty())
@@ -175,6 +175,11 @@ class InstanceRuleTest : public QObject {
     QVERIFY(!MakeDir(QStringLiteral("tmp"), 01777, false).isEmpty());
     QVERIFY(!MakeDir(QStringLiteral("home"), 0700, other).isEmpty());
     QVERIFY(!MakeDir(QStringLiteral("cwd"), 0777, false).isEmpty());
+    if (other) {
+      const QString cookie = base_->filePath(QStringLiteral("xauth"));
+      QVERIFY(QFile::copy(qEnvironmentVariable("XAUTHORITY"), cookie));
+      QCOMPARE(::chown(QFile::encodeName(cookie).constData(), kOtherUser, kOtherGroup), 0);
+    }
     program_ = base_->filePath(QStringLiteral("parovik"));
     QVERIFY(QFile::copy(qEnvironmentVariable("HS_PROGRAM", QStringLiteral(PROGRAM_PATH)), program_));
     ::chmod(QFile::encodeName(program_).constData(), 0755);
