@@ -2,7 +2,8 @@
 (there is no xdotool on Wayland). Run by wayland_test.sh inside a private
 D-Bus session, with WAYLAND_DISPLAY set and DISPLAY unset.
 
-Usage: wayland_atspi.py PROGRAM PROTOCOL_LOG
+Usage: wayland_atspi.py calculation PROGRAM PROTOCOL_LOG
+       wayland_atspi.py locks PROGRAM PROTOCOL_LOG   (weston on the X display HS_X_DISPLAY)
 """
 
 import os
@@ -95,8 +96,7 @@ def do_action(node, name):
     raise LookupError(f"{node.getRoleName()} {node.name!r} has no action {name}")
 
 
-def main():
-    program, protocol_log = sys.argv[1], sys.argv[2]
+def calculation(program, protocol_log):
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", WAYLAND_DEBUG="client")
     env.pop("DISPLAY", None)
     env.pop("QT_QPA_PLATFORM", None)
@@ -154,8 +154,58 @@ def main():
             first.wait()
 
 
+def panes(frame):
+    """The lock panes' texts, NUM, CAPS and SCRL: the status bar's second to fourth labels."""
+    bar = next(n for n in descendants(frame) if n.getRole() == pyatspi.ROLE_STATUS_BAR)
+    labels = [n for n in children(bar) if n.getRole() == pyatspi.ROLE_LABEL]
+    return tuple(label.name for label in labels[1:4])
+
+
+def press(key):
+    """A key on the keyboard of weston's seat: the X keyboard, weston's X11 window having the focus."""
+    x11 = dict(os.environ, DISPLAY=os.environ["HS_X_DISPLAY"])
+    subprocess.run(["xdotool", "key", key], env=x11, check=True)
+
+
+def locks(program, protocol_log):
+    x11 = dict(os.environ, DISPLAY=os.environ["HS_X_DISPLAY"])
+    window = wait_for(lambda: subprocess.run(["xdotool", "search", "--class", "^weston"], env=x11,
+                                             capture_output=True, text=True).stdout.split(), 20)
+    check(bool(window), "weston's window is on the X display")
+    if not window:
+        return
+    subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], env=x11, check=True)
+    # Num Lock goes on before the program starts.
+    press("Num_Lock")
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("DISPLAY", None)
+    env.pop("QT_QPA_PLATFORM", None)
+    with open(protocol_log, "w") as log:
+        first = subprocess.Popen([program], env=env, stderr=log)
+    try:
+        frame = wait_for(lambda: next((f for f in frames() if showing(f)), None), 30)
+        check(frame is not None, f'a window "{TITLE}" is shown')
+        if frame is None:
+            return
+        steps = [
+            (None, ("NUM", "", ""), "Num Lock, on before the start, is shown with no key pressed since"),
+            ("Caps_Lock", ("NUM", "CAPS", ""), "Caps Lock switched on is shown"),
+            ("Caps_Lock", ("NUM", "", ""), "Caps Lock switched off goes dark"),
+            ("Num_Lock", ("", "", ""), "Num Lock switched off goes dark"),
+        ]
+        for key, expected, what in steps:
+            if key:
+                press(key)
+            shown = wait_for(lambda: panes(frame) == expected, 10)
+            check(bool(shown), f"{what} (panes {panes(frame)})")
+    finally:
+        first.kill()
+        first.wait()
+
+
 try:
-    main()
+    scenario, program, protocol_log = sys.argv[1:4]
+    {"calculation": calculation, "locks": locks}[scenario](program, protocol_log)
 except Exception as error:  # a widget not found, an interface missing
     check(False, f"{type(error).__name__}: {error}")
 print(f"e2e wayland: {'all passed' if failures == 0 else f'{failures} failed'}")
