@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/saturation_app.h"
+#include "platform/display_startup.h"
 
 // The one application object, made before the program's entry runs.
 static CSaturationApp theApp;
@@ -22,5 +23,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "parovik: this program needs a graphical session (no DISPLAY or WAYLAND_DISPLAY is set)\n");
     return 1;
   }
+  // A display that is set but cannot be reached: one line and exit 1 as well,
+  // and Wayland falling back to X11 without a word.
+  GuardDisplayStartup("parovik");
   return RunApplication(argc, argv);
 }

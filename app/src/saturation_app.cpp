@@ -24,6 +24,8 @@ CSaturationApp::~CSaturationApp() = default;
 
 bool CSaturationApp::InitInstance() {
   QApplication::setApplicationName(QStringLiteral("parovik"));
+  // The desktop entry's id: Wayland compositors take the window's icon and name from it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.parovik.Parovik"));
   QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
   // Closing the window is the window's own business (it ends the loop itself).
   QApplication::setQuitOnLastWindowClosed(false);

@@ -1,9 +1,12 @@
 #pragma once
 
 // Toggle states of the lock keys. On X11 they are the keyboard's Caps Lock,
-// Num Lock and Scroll Lock indicators (XKB); elsewhere the lock modifiers
-// carried by the last key event the program received stand in, and without
-// either a toggle counts as off.
+// Num Lock and Scroll Lock indicators (XKB). On Wayland they are the locked
+// modifiers the compositor last sent the program's own keyboard object (at
+// every keyboard focus and change while focused; Scroll Lock has none, so it
+// counts as off). Elsewhere, and on Wayland until the compositor has sent
+// them, the lock modifiers carried by the last key event the program received
+// stand in, and without either a toggle counts as off.
 
 #include <functional>
 

@@ -1,0 +1,212 @@
+"""The real program on a Wayland compositor, read and driven through AT-SPI
+(there is no xdotool on Wayland). Run by wayland_test.sh inside a private
+D-Bus session, with WAYLAND_DISPLAY set and DISPLAY unset.
+
+Usage: wayland_atspi.py calculation PROGRAM PROTOCOL_LOG
+       wayland_atspi.py locks PROGRAM PROTOCOL_LOG   (weston on the X display HS_X_DISPLAY)
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+TITLE = "Расчет свойств воды и пара на линии насыщения"
+APP_ID = "io.github.parovik.Parovik"
+
+# The edits have no accessible names yet: they are told apart by their order
+# among the window's text fields, which is the order of the dialog template.
+# Once they are named, put the names here and they are found by name.
+EDIT_ORDER = ["temperature", "pressure", "h_water", "h_steam", "s_water", "s_steam"]
+EDIT_NAMES = {}
+
+failures = 0
+
+
+def check(ok, what):
+    global failures
+    print(("PASS: " if ok else "FAIL: ") + what, flush=True)
+    if not ok:
+        failures += 1
+
+
+def wait_for(condition, seconds):
+    """Polls condition (a function) until it gives a true value or time is up."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            value = condition()
+        except Exception:  # the tree may change under a query
+            value = None
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(0.1)
+
+
+def children(node):
+    return [node.getChildAtIndex(i) for i in range(node.childCount)]
+
+
+def descendants(node):
+    for child in children(node):
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def applications():
+    desktop = pyatspi.Registry.getDesktop(0)
+    return [app for app in children(desktop) if app is not None and app.name == "parovik"]
+
+
+def frames():
+    """The windows titled TITLE over all applications named parovik."""
+    return [w for app in applications() for w in children(app) if w is not None and w.name == TITLE]
+
+
+def showing(node):
+    states = node.getState()
+    return states.contains(pyatspi.STATE_VISIBLE) and states.contains(pyatspi.STATE_SHOWING)
+
+
+def edit(frame, which):
+    texts = [n for n in descendants(frame) if n.getRole() == pyatspi.ROLE_TEXT]
+    if which in EDIT_NAMES:
+        return next(n for n in texts if n.name == EDIT_NAMES[which])
+    return texts[EDIT_ORDER.index(which)]
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def find(frame, role, name):
+    return next(n for n in descendants(frame) if n.getRole() == role and n.name == name)
+
+
+def do_action(node, name):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == name:
+            return action.doAction(i)
+    raise LookupError(f"{node.getRoleName()} {node.name!r} has no action {name}")
+
+
+def calculation(program, protocol_log):
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", WAYLAND_DEBUG="client")
+    env.pop("DISPLAY", None)
+    env.pop("QT_QPA_PLATFORM", None)
+    with open(protocol_log, "w") as log:
+        first = subprocess.Popen([program], env=env, stderr=log)
+    try:
+        frame = wait_for(lambda: next((f for f in frames() if showing(f)), None), 30)
+        check(frame is not None, f'a window "{TITLE}" is shown')
+        if frame is None:
+            return
+        with open(protocol_log, errors="replace") as log:
+            protocol = log.read()
+        check(f'set_app_id("{APP_ID}")' in protocol, f"its Wayland app_id is {APP_ID}")
+
+        # Pressure mode, 2 МПа, then «Расчет». The value is given in Па, the
+        # unit the list shows: Qt 6.4 offers no accessible way to choose an
+        # item of a drop-down list (no Selection interface; an item's Toggle
+        # only selects it in the closed list's view), and opening the list
+        # through its action crashes QtWayland 6.4 on a compositor without a
+        # seat, as the headless weston is.
+        do_action(find(frame, pyatspi.ROLE_RADIO_BUTTON, "Давление"), "Toggle")
+        pressure_mode = wait_for(lambda: find(frame, pyatspi.ROLE_RADIO_BUTTON, "Давление")
+                                 .getState().contains(pyatspi.STATE_CHECKED), 10)
+        check(bool(pressure_mode), "«Давление» is checked")
+        check(bool(wait_for(lambda: find(frame, pyatspi.ROLE_COMBO_BOX, "Па"), 10)), "the pressure unit is Па")
+        check(edit(frame, "pressure").queryEditableText().setTextContents("2000000"), "2000000 is typed as the pressure")
+        do_action(find(frame, pyatspi.ROLE_PUSH_BUTTON, "  2. Нажмите здесь, чтобы выполнить расчет"), "Press")
+        expected = {"temperature": "212.37", "h_water": "908.6", "h_steam": "2797.4",
+                    "s_water": "2.4468", "s_steam": "6.3373"}
+        shown = wait_for(lambda: all(text_of(edit(frame, k)) == v for k, v in expected.items()), 10)
+        results = {k: text_of(edit(frame, k)) for k in expected}
+        check(bool(shown), f"2000000 Па gives {expected} (shown: {results})")
+
+        # A second start on the same display hands over and exits 0.
+        second_env = dict(env)
+        second_env.pop("WAYLAND_DEBUG")
+        second = subprocess.run([program], env=second_env, timeout=30)
+        check(second.returncode == 0, f"a second start exits 0 (exit code {second.returncode})")
+        time.sleep(0.5)  # a window the second start might have opened would be there by now
+        count = wait_for(lambda: len(frames()), 5)
+        check(count == 1 and len(applications()) == 1,
+              f"one window of one application afterwards ({count} windows, {len(applications())} applications)")
+        check(first.poll() is None, "the first instance still runs")
+
+        # «Программа → Выход» ends it with 0.
+        do_action(find(frame, pyatspi.ROLE_MENU_ITEM, "Выход"), "Press")
+        try:
+            code = first.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            code = None
+        check(code == 0, f"«Выход» ends the program with 0 (exit code {code})")
+    finally:
+        if first.poll() is None:
+            first.kill()
+            first.wait()
+
+
+def panes(frame):
+    """The lock panes' texts, NUM, CAPS and SCRL: the status bar's second to fourth labels."""
+    bar = next(n for n in descendants(frame) if n.getRole() == pyatspi.ROLE_STATUS_BAR)
+    labels = [n for n in children(bar) if n.getRole() == pyatspi.ROLE_LABEL]
+    return tuple(label.name for label in labels[1:4])
+
+
+def press(key):
+    """A key on the keyboard of weston's seat: the X keyboard, weston's X11 window having the focus."""
+    x11 = dict(os.environ, DISPLAY=os.environ["HS_X_DISPLAY"])
+    subprocess.run(["xdotool", "key", key], env=x11, check=True)
+
+
+def locks(program, protocol_log):
+    x11 = dict(os.environ, DISPLAY=os.environ["HS_X_DISPLAY"])
+    window = wait_for(lambda: subprocess.run(["xdotool", "search", "--class", "^weston"], env=x11,
+                                             capture_output=True, text=True).stdout.split(), 20)
+    check(bool(window), "weston's window is on the X display")
+    if not window:
+        return
+    subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], env=x11, check=True)
+    # Num Lock goes on before the program starts.
+    press("Num_Lock")
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("DISPLAY", None)
+    env.pop("QT_QPA_PLATFORM", None)
+    with open(protocol_log, "w") as log:
+        first = subprocess.Popen([program], env=env, stderr=log)
+    try:
+        frame = wait_for(lambda: next((f for f in frames() if showing(f)), None), 30)
+        check(frame is not None, f'a window "{TITLE}" is shown')
+        if frame is None:
+            return
+        steps = [
+            (None, ("NUM", "", ""), "Num Lock, on before the start, is shown with no key pressed since"),
+            ("Caps_Lock", ("NUM", "CAPS", ""), "Caps Lock switched on is shown"),
+            ("Caps_Lock", ("NUM", "", ""), "Caps Lock switched off goes dark"),
+            ("Num_Lock", ("", "", ""), "Num Lock switched off goes dark"),
+        ]
+        for key, expected, what in steps:
+            if key:
+                press(key)
+            shown = wait_for(lambda: panes(frame) == expected, 10)
+            check(bool(shown), f"{what} (panes {panes(frame)})")
+    finally:
+        first.kill()
+        first.wait()
+
+
+try:
+    scenario, program, protocol_log = sys.argv[1:4]
+    {"calculation": calculation, "locks": locks}[scenario](program, protocol_log)
+except Exception as error:  # a widget not found, an interface missing
+    check(False, f"{type(error).__name__}: {error}")
+print(f"e2e wayland: {'all passed' if failures == 0 else f'{failures} failed'}")
+sys.exit(1 if failures else 0)
