@@ -86,7 +86,8 @@ class DesktopTest : public QObject {
 
   // The right button opens the icon's menu once, at the pointer (Qt's tray
   // opens it; the program adds no second one), and «Восстановить» there
-  // brings the window back.
+  // brings the window back, chosen with the right button too (the left one
+  // is the restore cycles' way).
   void theIconMenuOpensOnceAtThePointer() {
     dlg_->SendCommand(rid::kHide);
     QVERIFY(WaitFor([this] { return !dlg_->Window()->isVisible(); }));
@@ -108,7 +109,7 @@ class DesktopTest : public QObject {
                             .arg(centre.x()).arg(centre.y())));
     QAction* restore = menu->actions().value(0);
     QVERIFY(restore != nullptr && restore->text() == QStringLiteral("Восстановить"));
-    QVERIFY(ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()), 1));
+    QVERIFY(ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()), 3));
     QVERIFY(WaitFor([this] { return dlg_->Window()->isVisible(); }));
     QVERIFY(WaitFor([] { return TrayIconOnScreen().isEmpty(); }));
     QVERIFY(!dlg_->TrayIcon()->IsShown());

@@ -238,6 +238,14 @@ void CSaturationDlg::OnTrayIconEvent(unsigned iconId, NotifyIconEvent event) {
   });
 }
 
+// The icon goes before the window: the icon's menu is the window's, and a
+// D-Bus tray still holds the menu it exported.
+void CSaturationDlg::OnDestroy() {
+  m_trayIcon.reset();
+  m_trayMenu = nullptr;
+  CModelessMain::OnDestroy();
+}
+
 // The program ends here without closing the window first.
 void CSaturationDlg::OnTrayExit() {
   if (!m_trayIcon->Delete()) MessageBox(QStringLiteral("Ошибка удаления пиктограммы!"));

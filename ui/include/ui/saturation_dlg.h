@@ -21,6 +21,7 @@ class CSaturationDlg : public CModelessMain {
   bool OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
   bool PreTranslateMessage(QKeyEvent* keyDown) override;
+  void OnDestroy() override;
 
   void OnTemperatureMode();
   void OnPressureMode();
