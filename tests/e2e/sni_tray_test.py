@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """The real program on a StatusNotifierItem (D-Bus) tray.
 
-Usage: dbus-run-session -- sni_tray_test.py PROGRAM DISPLAY_NUMBER SCENARIO
+Usage: dbus-run-session -- sni_tray_test.py PROGRAM DISPLAY_NUMBER SCENARIO [openbox]
 
 Starts Xvfb on :DISPLAY_NUMBER (no tray window there: only the D-Bus panel of
 sni_watcher.py), and the program on the xcb platform. Keys go to the program
 through xdotool; the panel's side (reading the item, Activate, the menu's
 clicks) is sent over the private session bus as a panel sends it.
+
+With "openbox", openbox manages the window (as Debian configures it): each
+step of hiding and restoring then waits on the window manager, and a second
+Activate arrives while the first restore still waits.
 
 Scenarios:
   host-first   the panel runs before the program: hide, Activate brings the
@@ -74,6 +78,7 @@ class Run:
         self.app = None
         self.bus = None
         self.passed = 0
+        self.managed = False
 
     def ok(self, what):
         self.passed += 1
@@ -96,6 +101,29 @@ class Run:
             answer = ready.readline().strip()
         if answer != self.display[1:]:
             raise Failure("Xvfb did not start on %s (is the display taken?)" % self.display)
+
+    def start_openbox(self):
+        # Debian's configuration less the menu file of a package we lack.
+        with open("/etc/xdg/openbox/rc.xml") as rc:
+            config = "".join(line for line in rc if "debian-menu.xml" not in line)
+        path = os.path.join(self.runtime, "openbox-rc.xml")
+        with open(path, "w") as out:
+            out.write(config)
+        log_path = os.path.join(self.runtime, "openbox.log")
+        with open(log_path, "w") as log:
+            self.spawn(["openbox", "--config-file", path], stdout=log, stderr=subprocess.STDOUT)
+
+        def ready():
+            check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"], env=self.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+            return "window id" in check and "_NET_WORKAREA(CARDINAL) =" in check
+
+        try:
+            wait_until(ready, 30, "openbox")
+        except Failure:
+            with open(log_path) as log:
+                raise Failure("openbox did not start (exit status %r): %s" % (self.procs[-1].poll(), log.read()))
+        self.managed = True
 
     def start_panel(self):
         proc = self.spawn([sys.executable, os.path.join(HERE, "sni_watcher.py")], stdout=subprocess.PIPE, text=True)
@@ -142,17 +170,23 @@ class Run:
 
     def hide(self):
         """«Программа» → «Спрятать» with the keys, as a user hides it: Alt
-        takes the menu bar to its first menu, «Программа», Down opens it and
-        С chooses «Спрятать». (Alt+П would not do: «Приложения» shares the
-        mnemonic, and Qt goes round the two on each press.)"""
+        takes the menu bar to its first menu, «Программа», Down opens it on
+        its first item, «Спрятать», and Return chooses that. Only keys of the
+        server's (US) keymap: xdotool types any other by remapping a key for
+        a moment, which the program may read after the mapping is back.
+        (Alt+П would not do anyway: «Приложения» shares the mnemonic, and Qt
+        goes round the two on each press.)"""
         window = self.main_window()
         if window is None:
             raise Failure("no window to hide")
         self.xdotool("mousemove", "--window", window, "60", "60")
-        self.xdotool("windowfocus", "--sync", window)
+        if self.managed:
+            self.xdotool("windowactivate", "--sync", window)
+        else:
+            self.xdotool("windowfocus", "--sync", window)
         self.xdotool("key", "alt", "Down")
         wait_until(lambda: len(self.visible_windows()) >= 2, 10, "the menu «Программа»")
-        self.xdotool("key", "Cyrillic_es")
+        self.xdotool("key", "Return")
         wait_until(lambda: self.main_window() is None, 10, "the window to hide")
 
     # --- panel side ------------------------------------------------------
@@ -286,6 +320,7 @@ def panel_later(run):
 
 def main():
     program, display, scenario = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    openbox = sys.argv[4:] == ["openbox"]
     scenarios = {"host-first": host_first, "panel-later": panel_later}
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         print("run it under dbus-run-session", file=sys.stderr)
@@ -295,6 +330,8 @@ def main():
     run = Run(program, display)
     try:
         run.start_x()
+        if openbox:
+            run.start_openbox()
         scenarios[scenario](run)
     except Failure as failure:
         print("FAIL: %s" % failure, flush=True)
