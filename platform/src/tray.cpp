@@ -1,13 +1,18 @@
 #include "platform/tray.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 #include <optional>
+#include <string>
 
 #ifdef HS_HAVE_QTDBUS
 #include <QDBusConnection>
 #include <QDBusInterface>
+#endif
+#if HS_HAVE_X11
+#include <X11/Xlib.h>
 #endif
 
 namespace {
@@ -22,22 +27,42 @@ TestTray& Test() {
   return tray;
 }
 
-// Asked the way Qt asks, once per process as Qt does, and at the moment Qt
-// does: when the first icon is made. Qt keeps its answer for the life of the
-// process, so this one is kept too.
-TrayKind ProcessTrayKind() {
-  static std::optional<TrayKind> kind;
-  if (kind) return *kind;
-  kind = TrayKind::XEmbed;
+// Whether a StatusNotifierItem host runs, asked the way Qt asks when it makes
+// its first icon.
+TrayKind SessionTrayKind() {
 #ifdef HS_HAVE_QTDBUS
   const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
   const QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected()) {
     QDBusInterface host(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
-    if (host.isValid() && host.property("IsStatusNotifierHostRegistered").toBool()) kind = TrayKind::StatusNotifier;
+    if (host.isValid() && host.property("IsStatusNotifierHostRegistered").toBool()) return TrayKind::StatusNotifier;
   }
 #endif
-  return *kind;
+  return TrayKind::XEmbed;
+}
+
+// Whether an XEmbed tray owns its selection on the display, as Qt's own
+// XEmbed tray looks for it; asked without Qt's tray code, which would settle
+// Qt's choice of tray for the process.
+bool XEmbedTrayRuns() {
+#if HS_HAVE_X11
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (Display* display = x11 ? x11->display() : nullptr) {
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+    return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+  }
+#endif
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+  return false;  // no X11 display (Wayland): no XEmbed tray
+#else
+  return QSystemTrayIcon::isSystemTrayAvailable();
+#endif
+}
+
+// Qt's choice, made with the process's first icon, holds for the process.
+std::optional<TrayKind>& ProcessTrayKind() {
+  static std::optional<TrayKind> kind;
+  return kind;
 }
 
 NotifyIconEvent Translate(QSystemTrayIcon::ActivationReason reason, TrayKind kind) {
@@ -68,8 +93,8 @@ void NotifyIcon::SetMenu(QMenu* menu) {
   if (icon_) icon_->setContextMenu(menu);
 }
 
-void NotifyIcon::Make() {
-  kind_ = Test().service ? Test().kind : ProcessTrayKind();
+void NotifyIcon::Make(TrayKind kind) {
+  kind_ = kind;
   icon_ = std::make_unique<QSystemTrayIcon>(image_);
   icon_->setToolTip(tip_);
   // Given before the icon shows, so that a D-Bus host finds it with the item.
@@ -81,11 +106,22 @@ void NotifyIcon::Make() {
 
 bool NotifyIcon::Add() {
   if (shown_) return true;  // the one icon is there already (a second start left it)
-  if (!icon_) Make();
   if (Test().service) {
+    if (!icon_) Make(Test().kind);
     if (!Test().service(true)) return false;
     shown_ = true;
     return true;
+  }
+  if (!icon_) {
+    std::optional<TrayKind> kind = ProcessTrayKind();
+    if (!kind) {
+      // With no tray at all nothing is made, so that Qt's choice stays open
+      // for a panel that starts later.
+      const TrayKind session = SessionTrayKind();
+      if (session == TrayKind::XEmbed && !XEmbedTrayRuns()) return false;
+      kind = ProcessTrayKind() = session;
+    }
+    Make(*kind);
   }
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
   icon_->show();

@@ -20,6 +20,10 @@ Scenarios:
                ends the program with 0.
   panel-later  the program starts with no panel; the panel starts; hide:
                the item registers; Activate brings the window back.
+  no-tray-first  the program starts with no notification area at all: hide
+               says so in a box and hides the window, a second start brings
+               it back; then the panel starts; hide: the item registers, and
+               Activate brings the window back.
 """
 
 import os
@@ -168,7 +172,7 @@ class Run:
         """The program's viewable top-level windows: the main one, a menu, a box."""
         return self.xdotool("search", "--onlyvisible", "--pid", str(self.app.pid)).stdout.split()
 
-    def hide(self):
+    def hide(self, until_hidden=True):
         """«Программа» → «Спрятать» with the keys, as a user hides it: Alt
         takes the menu bar to its first menu, «Программа», Down opens it on
         its first item, «Спрятать», and Return chooses that. Only keys of the
@@ -187,7 +191,8 @@ class Run:
         self.xdotool("key", "alt", "Down")
         wait_until(lambda: len(self.visible_windows()) >= 2, 10, "the menu «Программа»")
         self.xdotool("key", "Return")
-        wait_until(lambda: self.main_window() is None, 10, "the window to hide")
+        if until_hidden:
+            wait_until(lambda: self.main_window() is None, 10, "the window to hide")
 
     # --- panel side ------------------------------------------------------
     def items(self):
@@ -318,10 +323,39 @@ def panel_later(run):
     run.comes_back("Activate")
 
 
+def no_tray_first(run):
+    run.bus = dbus.SessionBus()
+    run.start_program()
+    main = run.main_window()
+
+    # No notification area at all: a box says so, the window hides all the
+    # same, and a second start brings it back.
+    run.hide(until_hidden=False)
+    box = wait_until(lambda: [w for w in run.visible_windows() if w != main], 10, "the box about the icon")
+    run.xdotool("windowfocus", "--sync", box[0])
+    run.xdotool("key", "Return")
+    wait_until(lambda: not run.visible_windows(), 10, "the box to close and the window to stay hidden")
+    run.ok("no notification area: a box, and the window hidden")
+    second = subprocess.run([run.program], env=run.env, timeout=30)
+    if second.returncode != 0:
+        raise Failure("the second start ended with %d" % second.returncode)
+    wait_until(run.main_window, 10, "the window back from the second start")
+    run.ok("a second start brings it back")
+
+    # A panel that starts now still gets the icon.
+    run.start_panel()
+    run.hide()
+    item = run.wait_item()
+    run.ok("a panel started after a hide with none gets the item %s%s" % item)
+    run.activate(item)
+    run.comes_back("Activate")
+    run.one_window_stays("Activate")
+
+
 def main():
     program, display, scenario = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     openbox = sys.argv[4:] == ["openbox"]
-    scenarios = {"host-first": host_first, "panel-later": panel_later}
+    scenarios = {"host-first": host_first, "panel-later": panel_later, "no-tray-first": no_tray_first}
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         print("run it under dbus-run-session", file=sys.stderr)
         return 2

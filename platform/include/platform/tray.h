@@ -8,9 +8,8 @@
 // icon is made: a StatusNotifierItem host on the session bus (D-Bus), where a
 // click activates the icon and the host draws the menu itself, or else the
 // XEmbed tray of X11, where a double-click activates it and Qt opens the menu
-// at the pointer. So the icon is made at the first Add, when a tray is
-// wanted, and not earlier: a panel that started after the program still
-// counts.
+// at the pointer. So the icon is made at the first Add that finds a tray,
+// and not earlier: a panel that started after the program still counts.
 
 #include <QIcon>
 #include <QPointer>
@@ -50,7 +49,7 @@ class NotifyIcon {
   static void SetServiceForTesting(std::function<bool(bool add)> service, TrayKind kind = TrayKind::XEmbed);
 
  private:
-  void Make();
+  void Make(TrayKind kind);
 
   unsigned id_;
   QIcon image_;
