@@ -2,6 +2,9 @@
 // (trayer) and real keys and clicks (xdotool); run under xvfb-run through
 // with_tray.sh. Reads the widgets directly while the desktop is real.
 #include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStyleHints>
 #include <QProcess>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -63,12 +66,54 @@ class DesktopTest : public QObject {
     QRect onScreen;
     QVERIFY2(WaitFor([&] { return !(onScreen = TrayIconOnScreen()).isEmpty(); }), "no icon in the tray");
     const QPoint centre = onScreen.center();
+    // A single click does nothing: Qt's XEmbed tray reports one ahead of
+    // every double-click.
+    QSignalSpy clicks(icon, &QSystemTrayIcon::activated);
+    QVERIFY(ClickAt(centre, 1));
+    QVERIFY2(WaitFor([&] { return !clicks.isEmpty(); }), "the click did not reach the icon");
+    QCOMPARE(clicks.first().first().value<QSystemTrayIcon::ActivationReason>(), QSystemTrayIcon::Trigger);
+    // Past the double-click time, so that the next two clicks make a pair of their own.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QVERIFY(!dlg_->Window()->isVisible());
+    QVERIFY(dlg_->TrayIcon()->IsShown());
     QVERIFY(ClickAt(centre, 1, 2));
     QVERIFY(WaitFor([this] { return dlg_->Window()->isVisible(); }));
     QVERIFY(!dlg_->TrayIcon()->IsShown());
     QVERIFY(WaitFor([icon] { return !icon->isVisible(); }));
     QVERIFY2(WaitFor([this] { return !dlg_->Window()->isMinimized(); }), qPrintable(QString::number(dlg_->Window()->windowState())));
     QCOMPARE(dlg_->Window()->pos(), place);
+  }
+
+  // The right button opens the icon's menu once, at the pointer (Qt's tray
+  // opens it; the program adds no second one), and «Восстановить» there
+  // brings the window back, chosen with the right button too (the left one
+  // is the restore cycles' way).
+  void theIconMenuOpensOnceAtThePointer() {
+    dlg_->SendCommand(rid::kHide);
+    QVERIFY(WaitFor([this] { return !dlg_->Window()->isVisible(); }));
+    QRect onScreen;
+    QVERIFY2(WaitFor([&] { return !(onScreen = TrayIconOnScreen()).isEmpty(); }), "no icon in the tray");
+    QMenu* menu = dlg_->TrayMenu();
+    QVERIFY(menu != nullptr);
+    QCOMPARE(dlg_->TrayIcon()->Icon()->contextMenu(), menu);
+    QSignalSpy opened(menu, &QMenu::aboutToShow);
+    const QPoint centre = onScreen.center();
+    QVERIFY(ClickAt(centre, 3));
+    QVERIFY2(WaitFor([menu] { return menu->isVisible(); }), "no menu");
+    // Both openings would come from the one button press, handled by now.
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(QApplication::activePopupWidget(), menu);
+    QVERIFY2(menu->geometry().adjusted(-2, -2, 2, 2).contains(centre),
+             qPrintable(QStringLiteral("menu at %1,%2 %3x%4, pointer at %5,%6")
+                            .arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height())
+                            .arg(centre.x()).arg(centre.y())));
+    QAction* restore = menu->actions().value(0);
+    QVERIFY(restore != nullptr && restore->text() == QStringLiteral("Восстановить"));
+    QVERIFY(ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()), 3));
+    QVERIFY(WaitFor([this] { return dlg_->Window()->isVisible(); }));
+    QVERIFY(WaitFor([] { return TrayIconOnScreen().isEmpty(); }));
+    QVERIFY(!dlg_->TrayIcon()->IsShown());
+    QVERIFY(boxes_->boxes.empty());
   }
 
   void capsLockShowsInItsPane() {

@@ -27,6 +27,7 @@
 #include "platform/keyboard.h"
 #include "platform/menu.h"
 #include "platform/tray.h"
+#include "platform/window_state.h"
 #include "app/saturation_app.h"
 #include "gui_test_support.h"
 #include "main_window.h"
@@ -774,16 +775,43 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(Pane(2), QString());
   }
 
+  // The icon's events come as Qt's tray delivers them: the icon's activated
+  // signal. On XEmbed a click (which Qt sends ahead of every double-click),
+  // the menu button and the middle button do nothing, a double-click brings
+  // the window back; a D-Bus host's Activate (Qt's Trigger) brings it back.
+  void hideAndRestoreThroughTheIcon_data() {
+    QTest::addColumn<TrayKind>("kind");
+    QTest::addColumn<QList<QSystemTrayIcon::ActivationReason>>("ignored");
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("restores");
+    QTest::newRow("XEmbed") << TrayKind::XEmbed
+                            << QList{QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick}
+                            << QSystemTrayIcon::DoubleClick;
+    QTest::newRow("StatusNotifierItem") << TrayKind::StatusNotifier
+                                        << QList{QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick}
+                                        << QSystemTrayIcon::Trigger;
+  }
+
   void hideAndRestoreThroughTheIcon() {
-    NotifyIcon::SetServiceForTesting([](bool) { return true; });
+    QFETCH(TrayKind, kind);
+    QFETCH(QList<QSystemTrayIcon::ActivationReason>, ignored);
+    QFETCH(QSystemTrayIcon::ActivationReason, restores);
+    NotifyIcon::SetServiceForTesting([](bool) { return true; }, kind);
+    QVERIFY(dlg_->TrayIcon()->Icon() == nullptr);  // made when first wanted
     const QPoint place = dlg_->Window()->pos();
     dlg_->SendCommand(rid::kHide);
     QVERIFY(!dlg_->Window()->isVisible());
     QVERIFY(dlg_->TrayIcon()->IsShown());
-    QVERIFY(dlg_->TrayIcon()->Icon()->toolTip() == QStringLiteral("Hs"));
-    dlg_->OnTrayIconEvent(CSaturationDlg::kTrayIconId, NotifyIconEvent::Other);  // ignored
-    QVERIFY(!dlg_->Window()->isVisible());
-    dlg_->OnTrayIconEvent(CSaturationDlg::kTrayIconId, NotifyIconEvent::LeftDoubleClick);
+    QSystemTrayIcon* icon = dlg_->TrayIcon()->Icon();
+    QVERIFY(icon != nullptr);
+    QVERIFY(icon->toolTip() == QStringLiteral("Hs"));
+    QCOMPARE(dlg_->TrayIcon()->Kind(), kind);
+    for (QSystemTrayIcon::ActivationReason reason : ignored) {
+      emit icon->activated(reason);
+      Settle();
+      QVERIFY2(!dlg_->Window()->isVisible(), qPrintable(QString::number(reason)));
+    }
+    QVERIFY(QApplication::activePopupWidget() == nullptr);  // the tray opens the menu, not the program
+    emit icon->activated(restores);
     QVERIFY(dlg_->Window()->isVisible());
     QVERIFY(!dlg_->Window()->isMinimized());
     QCOMPARE(dlg_->Window()->pos(), place);
@@ -791,21 +819,76 @@ class SaturationDlgTest : public QObject {
     QVERIFY(boxes_->boxes.empty());
   }
 
+  // A second activation that waited behind the first (a D-Bus host that
+  // activates twice, the second click of a triple-click) finds the window
+  // back and does nothing: no second restore, no message about the icon.
+  void aSecondActivationFindsTheWindowBack_data() {
+    QTest::addColumn<TrayKind>("kind");
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    QTest::newRow("XEmbed") << TrayKind::XEmbed << QSystemTrayIcon::DoubleClick;
+    QTest::newRow("StatusNotifierItem") << TrayKind::StatusNotifier << QSystemTrayIcon::Trigger;
+  }
+
+  void aSecondActivationFindsTheWindowBack() {
+    QFETCH(TrayKind, kind);
+    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    NotifyIcon::SetServiceForTesting([](bool) { return true; }, kind);
+    dlg_->SendCommand(rid::kHide);
+    QSystemTrayIcon* icon = dlg_->TrayIcon()->Icon();
+    QVERIFY(icon != nullptr && dlg_->TrayIcon()->IsShown());
+    {
+      const WindowChangeScope changing;  // as while the window manager has not finished: both wait
+      emit icon->activated(reason);
+      emit icon->activated(reason);
+      QVERIFY(!dlg_->Window()->isVisible());
+    }
+    QVERIFY(dlg_->Window()->isVisible());
+    Settle();
+    QVERIFY(dlg_->Window()->isVisible());
+    QVERIFY(!dlg_->TrayIcon()->IsShown());
+    QVERIFY(boxes_->boxes.empty());
+    // And once more after the fact.
+    emit icon->activated(reason);
+    Settle();
+    QVERIFY(dlg_->Window()->isVisible());
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  // Menu 130 is the icon's own: the tray opens it (the program does not), and
+  // a click on its items restores or ends the program.
+  void theIconMenuRestoresOrEndsTheProgram_data() {
+    QTest::addColumn<int>("item");
+    QTest::newRow("Восстановить") << 0;
+    QTest::newRow("Выход") << 2;
+  }
+
   void theIconMenuRestoresOrEndsTheProgram() {
+    QFETCH(int, item);
     NotifyIcon::SetServiceForTesting([](bool) { return true; });
     dlg_->SendCommand(rid::kHide);
-    dlg_->OnTrayIconEvent(CSaturationDlg::kTrayIconId, NotifyIconEvent::RightButtonDown);
+    QSystemTrayIcon* icon = dlg_->TrayIcon()->Icon();
+    QVERIFY(icon != nullptr);
     QMenu* menu = dlg_->TrayMenu();
     QVERIFY(menu != nullptr);
+    QCOMPARE(icon->contextMenu(), menu);
+    emit icon->activated(QSystemTrayIcon::Context);
+    Settle();
+    QVERIFY(!menu->isVisible());  // no second menu of the program's own over the tray's
+    menu->popup(QPoint(40, 40));  // as Qt's XEmbed tray does at the right-button press
     QTRY_VERIFY(menu->isVisible());
     const QList<QAction*> items = menu->actions();
     QCOMPARE(items.size(), 3);
     QCOMPARE(items[0]->text(), QStringLiteral("Восстановить"));
     QVERIFY(items[1]->isSeparator());
     QCOMPARE(items[2]->text(), QStringLiteral("Выход"));
-    menu->hide();
+    PointerClick(menu, menu->actionGeometry(items[item]).center());
+    if (item == 0) {
+      QVERIFY(LoopUntil([this] { return dlg_->Window()->isVisible(); }));
+      QVERIFY(!dlg_->TrayIcon()->IsShown());
+      QVERIFY(boxes_->boxes.empty());
+      return;
+    }
     // "Выход" removes the icon and ends the loop with 0; the window is not closed.
-    items[2]->trigger();
     QCOMPARE(RunLoopFor(3000), 0);
     QVERIFY(!dlg_->TrayIcon()->IsShown());
     QVERIFY(app_->m_pMainWnd == dlg_);

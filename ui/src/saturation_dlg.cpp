@@ -1,6 +1,5 @@
 #include "ui/saturation_dlg.h"
 
-#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -61,8 +60,14 @@ bool CSaturationDlg::OnInitDialog() {
   ComboSetCurSel(rid::kComboPressureUnit, 0);
   UpdateData(true);  // takes in the selected units
 
+  // The icon itself is made at the first Hide (see NotifyIcon); its menu is
+  // ready before, as the tray shows it with the icon.
   m_trayIcon = std::make_unique<NotifyIcon>(kTrayIconId, Resources().Icon(rid::kMainDialog), QStringLiteral("Hs"));
   m_trayIcon->OnEvent([this](unsigned id, NotifyIconEvent event) { OnTrayIconEvent(id, event); });
+  if (const MenuTemplate* menu = Resources().Menu(rid::kTrayMenu); menu != nullptr && !menu->items.empty()) {
+    m_trayMenu = BuildPopupMenu(menu->items.front(), this, Window());
+    m_trayIcon->SetMenu(m_trayMenu);
+  }
   return true;
 }
 
@@ -205,29 +210,41 @@ void CSaturationDlg::OnHide() {
 }
 
 void CSaturationDlg::OnRestore() {
+  RunWhenWindowSettled([this, window = QPointer<QWidget>(Window())] { Restore(window); });
+}
+
+void CSaturationDlg::Restore(QPointer<QWidget> window) {
+  if (!window) return;
+  const WindowChangeScope changing;
+  // Shown first in the normal state rather than iconic, so that a failure
+  // message below has a window to stand over.
+  ShowWindowAndWait(window, ShowCmd::Restore);
+  if (!window) return;
+  if (!m_trayIcon->Delete()) MessageBox(QStringLiteral("Ошибка удаления пиктограммы!"));
+  if (window) ShowWindowAndWait(window, ShowCmd::Restore);
+}
+
+// The icon's open gesture brings the window back, unless it is back already:
+// the second half of a double-click, or a host that activates twice. That is
+// decided when the request runs, as it may have waited behind the first.
+void CSaturationDlg::OnTrayIconEvent(unsigned iconId, NotifyIconEvent event) {
+  (void)iconId;  // the open gesture restores whatever the icon id
+  if (event != NotifyIconEvent::LeftDoubleClick) return;
+  // The menu (right button) is the tray's to open: Qt's XEmbed tray opens it
+  // at the pointer, a D-Bus host draws it.
   RunWhenWindowSettled([this, window = QPointer<QWidget>(Window())] {
     if (!window) return;
-    const WindowChangeScope changing;
-    // Shown first in the normal state rather than iconic, so that a failure
-    // message below has a window to stand over.
-    ShowWindowAndWait(window, ShowCmd::Restore);
-    if (!window) return;
-    if (!m_trayIcon->Delete()) MessageBox(QStringLiteral("Ошибка удаления пиктограммы!"));
-    if (window) ShowWindowAndWait(window, ShowCmd::Restore);
+    if (!m_trayIcon->IsShown() && window->isVisible() && !window->isMinimized()) return;
+    Restore(window);
   });
 }
 
-void CSaturationDlg::OnTrayIconEvent(unsigned iconId, NotifyIconEvent event) {
-  if (event == NotifyIconEvent::LeftDoubleClick) {
-    OnRestore();
-  } else if (event == NotifyIconEvent::RightButtonDown && iconId == kTrayIconId) {
-    if (m_trayMenu == nullptr) {
-      const MenuTemplate* menu = Resources().Menu(rid::kTrayMenu);
-      if (menu == nullptr || menu->items.empty()) return;
-      m_trayMenu = BuildPopupMenu(menu->items.front(), this, Window());
-    }
-    m_trayMenu->popup(QCursor::pos());
-  }
+// The icon goes before the window: the icon's menu is the window's, and a
+// D-Bus tray still holds the menu it exported.
+void CSaturationDlg::OnDestroy() {
+  m_trayIcon.reset();
+  m_trayMenu = nullptr;
+  CModelessMain::OnDestroy();
 }
 
 // The program ends here without closing the window first.

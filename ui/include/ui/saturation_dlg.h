@@ -3,6 +3,7 @@
 // The calculation window: pick temperature or pressure, give its value and
 // unit, calculate the partner value and h', h'', s', s'' from the table.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@ class CSaturationDlg : public CModelessMain {
   bool OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
   bool PreTranslateMessage(QKeyEvent* keyDown) override;
+  void OnDestroy() override;
 
   void OnTemperatureMode();
   void OnPressureMode();
@@ -62,6 +64,7 @@ class CSaturationDlg : public CModelessMain {
 
  private:
   void Calculate();
+  void Restore(QPointer<QWidget> window);
   void FocusAndSelectAll(int editId);
   void CollapseSelection(int editId);
   void SetEditable(int editId, bool editable);
