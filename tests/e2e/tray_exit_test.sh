@@ -26,6 +26,16 @@ tray_icon() {
     if ((WIDTH > 1 && WIDTH <= 64)); then echo "$id"; return; fi
   done
 }
+# The icon's menu: the program's one visible window wider than the icon
+# while the main window is hidden.
+has_menu() {
+  local id
+  for id in $(xdotool search --onlyvisible --class parovik 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if ((WIDTH > 64)); then return 0; fi
+  done
+  return 1
+}
 has_main() { [[ -n $(main_window) ]]; }
 no_main() { [[ -z $(main_window) ]]; }
 has_icon() { [[ -n $(tray_icon) ]]; }
@@ -44,9 +54,20 @@ no_main || { echo "FAIL: the window did not hide"; exit 1; }
 wait_until 10 has_icon || { echo "FAIL: no icon in the tray"; exit 1; }
 echo "PASS: hidden to the tray"
 
+# The tray places the icon after embedding it: click where it has settled.
+last=
+settled=0
+icon_settled() {
+  local now
+  now=$(xdotool getwindowgeometry --shell "$(tray_icon)" 2>/dev/null | tr '\n' ' ')
+  if [[ -n $now && $now == "$last" ]]; then settled=$((settled + 1)); else settled=0; fi
+  last=$now
+  ((settled >= 3))
+}
+wait_until 30 icon_settled || { echo "FAIL: the icon did not settle"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$(tray_icon)")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-sleep 0.5
+wait_until 30 has_menu || { echo "FAIL: the icon's menu did not open"; exit 1; }
 # The menu: Восстановить, separator, Выход; Up from the top wraps to the last item.
 xdotool key Up Return
 if ! wait_until 60 gone; then echo "FAIL: the program did not end"; exit 1; fi
