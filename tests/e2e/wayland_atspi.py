@@ -96,15 +96,26 @@ def do_action(node, name):
     raise LookupError(f"{node.getRoleName()} {node.name!r} has no action {name}")
 
 
-def calculation(program, protocol_log):
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", WAYLAND_DEBUG="client")
+def program_env(**extra_env):
+    """The program's environment: the Wayland display alone, accessibility on."""
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
     env.pop("DISPLAY", None)
     env.pop("QT_QPA_PLATFORM", None)
+    return env
+
+
+def start(program, protocol_log, **extra_env):
+    """Starts the program; answers the process and its shown frame (or None)."""
     with open(protocol_log, "w") as log:
-        first = subprocess.Popen([program], env=env, stderr=log)
+        process = subprocess.Popen([program], env=program_env(**extra_env), stderr=log)
+    frame = wait_for(lambda: next((f for f in frames() if showing(f)), None), 30)
+    check(frame is not None, f'a window "{TITLE}" is shown')
+    return process, frame
+
+
+def calculation(program, protocol_log):
+    first, frame = start(program, protocol_log, WAYLAND_DEBUG="client")
     try:
-        frame = wait_for(lambda: next((f for f in frames() if showing(f)), None), 30)
-        check(frame is not None, f'a window "{TITLE}" is shown')
         if frame is None:
             return
         with open(protocol_log, errors="replace") as log:
@@ -131,9 +142,7 @@ def calculation(program, protocol_log):
         check(bool(shown), f"2000000 Па gives {expected} (shown: {results})")
 
         # A second start on the same display hands over and exits 0.
-        second_env = dict(env)
-        second_env.pop("WAYLAND_DEBUG")
-        second = subprocess.run([program], env=second_env, timeout=30)
+        second = subprocess.run([program], env=program_env(), timeout=30)
         check(second.returncode == 0, f"a second start exits 0 (exit code {second.returncode})")
         time.sleep(0.5)  # a window the second start might have opened would be there by now
         count = wait_for(lambda: len(frames()), 5)
@@ -177,14 +186,8 @@ def locks(program, protocol_log):
     subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], env=x11, check=True)
     # Num Lock goes on before the program starts.
     press("Num_Lock")
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    env.pop("DISPLAY", None)
-    env.pop("QT_QPA_PLATFORM", None)
-    with open(protocol_log, "w") as log:
-        first = subprocess.Popen([program], env=env, stderr=log)
+    first, frame = start(program, protocol_log)
     try:
-        frame = wait_for(lambda: next((f for f in frames() if showing(f)), None), 30)
-        check(frame is not None, f'a window "{TITLE}" is shown')
         if frame is None:
             return
         steps = [
