@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
 
@@ -48,15 +49,20 @@ void WidenForCaption(QMessageBox& box) {
 }
 
 int ShowReal(const MessageBoxRequest& request) {
-  QMessageBox box(request.kind == MessageBoxKind::Application ? QMessageBox::Warning : QMessageBox::NoIcon,
-                  request.caption, request.text, QMessageBox::Ok, request.parent);
-  WidenForCaption(box);
-  box.exec();
+  const QPointer<QWidget> parent = request.parent;
+  // On the heap and watched: a command run from the box's own loop (an
+  // assistive technology's press reaches the window behind a modal box) may
+  // destroy the window the box stands over, and the box with it.
+  const QPointer<QMessageBox> box =
+      new QMessageBox(request.kind == MessageBoxKind::Application ? QMessageBox::Warning : QMessageBox::NoIcon,
+                      request.caption, request.text, QMessageBox::Ok, parent);
+  WidenForCaption(*box);
+  box->exec();
+  delete box.data();
   // The window the box stood over has the keys again, as on the desktop the
   // program came from; under X11 with no window manager nobody else gives
   // them back.
-  if (request.parent && request.parent->isVisible() && !request.parent->isMinimized())
-    request.parent->activateWindow();
+  if (parent && parent->isVisible() && !parent->isMinimized()) parent->activateWindow();
   return static_cast<int>(ids::kOk);
 }
 

@@ -607,6 +607,30 @@ class SaturationDlgTest : public QObject {
     boxes_ = new MessageBoxRecorder;
   }
 
+  // A screen reader's press reaches the window's toolbar past a modal box;
+  // ending the program that way takes the box with the window, once.
+  void endingTheProgramBehindAnOpenBoxTakesTheBoxWithIt() {
+    delete boxes_;  // a real box
+    boxes_ = nullptr;
+    const QPointer<QWidget> window = dlg_->Window();
+    QPointer<QDialog> box;
+    guard_->onModal = [&](QDialog* modal) {
+      if (box) return;  // pressed once
+      box = modal;
+      QWidget* exit = dlg_->ToolBar().ButtonWidget(0);  // "Выход"
+      QAccessibleInterface* button = QAccessible::queryAccessibleInterface(exit);
+      if (button && button->actionInterface()) button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    Type(rid::kEditTemperature, QStringLiteral("1000"));  // out of range: a message
+    ClickCalculate();
+    QVERIFY(LoopUntil([&] { return window.isNull(); }));
+    QVERIFY(box.isNull());
+    QCOMPARE(guard_->closed.size(), std::size_t{1});
+    guard_->closed.clear();
+    guard_->onModal = nullptr;
+    boxes_ = new MessageBoxRecorder;
+  }
+
   // The mode the window is in, as the user sees it.
   void VerifyPressureMode(bool pressure) {
     QCOMPARE(Radio(rid::kRadioPressure)->isChecked(), pressure);
