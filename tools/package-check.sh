@@ -30,7 +30,7 @@ done
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 # shellcheck disable=SC2016
-if XDG_RUNTIME_DIR=$runtime LC_ALL=ru_RU.UTF-8 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+if XDG_RUNTIME_DIR=$runtime LC_ALL=ru_RU.UTF-8 xvfb-run -a -s "-noreset -screen 0 1024x768x24" bash -c '
     /usr/bin/parovik & pid=$!
     for _ in $(seq 100); do
       if xdotool search --onlyvisible --name "^Расчет свойств воды и пара на линии насыщения\$" >/dev/null 2>&1; then

@@ -1,5 +1,7 @@
 #include "platform/wnd.h"
 
+#include <QApplication>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QTimerEvent>
@@ -176,6 +178,13 @@ bool CWnd::OnCmdMsg(unsigned id, Code code, CCmdUI* ui, bool queryOnly, unsigned
 }
 
 void CWnd::PostCommand(unsigned id, unsigned notifyCode) {
+  // While a modal box stands over the window, the window takes no command
+  // from its controls, menus or toolbar, as a disabled owner window. Qt only
+  // holds back input there: an assistive technology's press still reaches
+  // the controls, and its command would run inside the handler that opened
+  // the box (ending the window under it).
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && m_window && modal->window() != m_window->window())
+    return;
   QPointer<QWidget> window = m_window;
   PostToLoop([this, window, id, notifyCode] {
     if (window && FromWidget(window) == this) SendCommand(id, notifyCode);

@@ -98,7 +98,7 @@ class Run:
         # Xvfb writes the display number once it accepts clients; one that
         # finds the display taken exits without writing it.
         ready_r, ready_w = os.pipe()
-        self.spawn(["Xvfb", self.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-displayfd", str(ready_w)],
+        self.spawn(["Xvfb", self.display, "-noreset", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-displayfd", str(ready_w)],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(ready_w,))
         os.close(ready_w)
         with os.fdopen(ready_r) as ready:

@@ -25,12 +25,12 @@ if [[ ${1:-} == --wm ]]; then
   # Debian's own configuration, less the menu file of a package we lack
   # (openbox would say so in a window of its own).
   grep -v 'debian-menu.xml' /etc/xdg/openbox/rc.xml >"$runtime/openbox-rc.xml"
-  openbox --config-file "$runtime/openbox-rc.xml" >/dev/null 2>&1 &
+  openbox --config-file "$runtime/openbox-rc.xml" >"$runtime/openbox.log" 2>&1 &
   pids+=($!)
   # Ready once it has announced itself and published the work area.
   wait_until 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" &&
                          xprop -root _NET_WORKAREA | grep -q "="' ||
-    { echo "openbox did not start"; exit 1; }
+    { echo "openbox did not start: $(cat "$runtime/openbox.log")"; exit 1; }
 fi
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true \

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <QAction>
@@ -694,28 +695,42 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(read(QStringLiteral("Num Lock")), QString());
   }
 
-  // A screen reader's press reaches the window's toolbar past a modal box;
-  // ending the program that way takes the box with the window, once.
-  void endingTheProgramBehindAnOpenBoxTakesTheBoxWithIt() {
+  // A screen reader's press reaches the window's toolbar past a modal box
+  // (Qt only holds back input): the window under the box takes it as a
+  // disabled window would, not at all; once the box is answered it does.
+  void aPressBehindAnOpenBoxDoesNothing() {
+    // Waits here run Qt's own loop (QTRY_*): the box's loop must not be ended
+    // from outside, as the application loop's time limit would.
     delete boxes_;  // a real box
     boxes_ = nullptr;
     const QPointer<QWidget> window = dlg_->Window();
-    QPointer<QDialog> box;
-    guard_->onModal = [&](QDialog* modal) {
-      if (box) return;  // pressed once
-      box = modal;
+    const auto pressExit = [this] {
       QWidget* exit = dlg_->ToolBar().ButtonWidget(0);  // "Выход"
       QAccessibleInterface* button = QAccessible::queryAccessibleInterface(exit);
       if (button && button->actionInterface()) button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     };
+    bool pressed = false;
+    guard_->onModal = [&](QDialog* box) {
+      if (!pressed) {
+        pressed = true;
+        pressExit();
+        QTest::qWait(100);  // the press had its time, inside the box's loop
+      }
+      box->accept();
+    };
     Type(rid::kEditTemperature, QStringLiteral("1000"));  // out of range: a message
-    ClickCalculate();
-    QVERIFY(LoopUntil([&] { return window.isNull(); }));
-    QVERIFY(box.isNull());
-    QCOMPARE(guard_->closed.size(), std::size_t{1});
+    QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Return);  // calculate
+    QTRY_COMPARE_WITH_TIMEOUT(guard_->closed.size(), std::size_t{1}, 5000);
+    QTest::qWait(100);
+    QVERIFY(pressed);
+    QVERIFY(!window.isNull());
+    QVERIFY(window->isVisible());
     guard_->closed.clear();
     guard_->onModal = nullptr;
     boxes_ = new MessageBoxRecorder;
+    // No box now: the same press ends the program.
+    pressExit();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
   }
 
   // The mode the window is in, as the user sees it.
