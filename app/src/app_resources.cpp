@@ -100,8 +100,22 @@ void AddMenus(ResourceSet& r) {
 
 QString AppTitle() { return QStringLiteral("Расчет свойств воды и пара на линии насыщения"); }
 
+// What a screen reader calls the controls nothing on screen labels, and the
+// status panes (the message pane has id 0).
+void AddAccessibleNames(ResourceSet& r) {
+  const auto T = [](const char* text) { return QString::fromUtf8(text); };
+  r.AddAccessibleName(rid::kComboTemperatureUnit, T("Единица температуры"));
+  r.AddAccessibleName(rid::kComboPressureUnit, T("Единица давления"));
+  r.AddAccessibleName(0, T("Подсказка"));
+  r.AddAccessibleName(rid::kPaneNum, T("Num Lock"));
+  r.AddAccessibleName(rid::kPaneCaps, T("Caps Lock"));
+  r.AddAccessibleName(rid::kPaneScroll, T("Scroll Lock"));
+  r.AddAccessibleName(rid::kPaneClock, T("Время"));
+}
+
 void AddAppResources(ResourceSet& r) {
   AddStrings(r);
+  AddAccessibleNames(r);
   AddMainDialog(r);
   AddMenus(r);
   r.AddIcon(rid::kMainDialog, [] {

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -13,8 +15,11 @@
 #include <algorithm>
 #include <set>
 
+#include "control_labels.h"
+#include "pane_accessible.h"
 #include "platform/dialog.h"
 #include "platform/ids.h"
+#include "platform/menu.h"
 #include "platform/resources.h"
 
 namespace {
@@ -119,12 +124,15 @@ void CStatusBar::Rebuild() {
     if (pane.label == nullptr) {
       pane.label = new QLabel(bar);
       pane.label->setTextFormat(Qt::PlainText);
+      ReadAsStatusPane(pane.label);
     } else {
       bar->removeWidget(pane.label);
     }
   }
   for (int i = 0; i < GetCount(); ++i) {
     Pane& pane = panes_[i];
+    // What the pane shows, said for a screen reader (its text is the value).
+    pane.label->setAccessibleName(Resources().AccessibleName(pane.id).value_or(QString()));
     const bool stretch = pane.style & panestyle::kStretch;
     pane.label->setFrameStyle((pane.style & panestyle::kNoBorders) ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
     // The bar's own border and gap around the text: a margin outside the
@@ -337,9 +345,37 @@ bool CToolBar::SetButtons(const unsigned* ids, int count) {
       if (CWnd* owner = GetParent()) owner->PostCommand(id);
     });
     new ButtonWatcher(this, bar->widgetForAction(action), id);
+    if (QWidget* button = bar->widgetForAction(action)) button->setAccessibleName(ButtonName(id));
     actions_.push_back(action);
   }
   return true;
+}
+
+namespace {
+
+QAction* FindMenuItem(const QList<QAction*>& actions, unsigned id) {
+  for (QAction* action : actions) {
+    if (action->menu() != nullptr) {
+      if (QAction* found = FindMenuItem(action->menu()->actions(), id)) return found;
+    } else if (!action->isSeparator() && MenuItemId(action) == id) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+QString CToolBar::ButtonName(unsigned id) const {
+  if (const std::optional<QString> text = LoadString(id); text && text->contains(u'\n'))
+    if (const QString tip = TooltipPart(*text); !tip.isEmpty()) return tip;
+  // No tooltip: the command's item on the owner's menu bar.
+  const CWnd* owner = GetParent();
+  QWidget* window = owner ? owner->GetSafeHwnd() : nullptr;
+  if (window != nullptr)
+    for (const QMenuBar* menuBar : window->findChildren<QMenuBar*>())
+      if (const QAction* item = FindMenuItem(menuBar->actions(), id)) return WithoutMnemonic(item->text());
+  return {};
 }
 
 unsigned CToolBar::GetItemID(int index) const {

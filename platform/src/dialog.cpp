@@ -18,6 +18,7 @@
 #include <QValidator>
 #include <QWheelEvent>
 
+#include "control_labels.h"
 #include "platform/controlbars.h"
 #include "platform/ids.h"
 #include "platform/menu.h"
@@ -337,6 +338,7 @@ void CDialog::CreateControls(const DialogTemplate& dialog) {
   QWidget* client = ClientArea();
   QWidget* previousTabStop = nullptr;
   QButtonGroup* radioGroup = nullptr;
+  std::vector<PlacedControl> placed;
   for (const ControlTemplate& control : dialog.controls) {
     QWidget* widget = nullptr;
     const bool group = control.style & ctlstyle::kGroup;
@@ -418,6 +420,14 @@ void CDialog::CreateControls(const DialogTemplate& dialog) {
     widget->setGeometry(rect);
     SetControlId(widget, id);
     if (control.id >= 0) m_controls[control.id] = widget;
+    if (control.id > 0)
+      if (std::optional<QString> name = Resources().AccessibleName(static_cast<unsigned>(control.id))) {
+        widget->setAccessibleName(*name);
+        // Qt on Linux reads a list's current item as its name: what the list
+        // is then reaches a screen reader as its description.
+        if (control.kind == ControlKind::DropDownList) widget->setAccessibleDescription(*name);
+      }
+    placed.push_back({widget, control.rect});
     if (control.kind == ControlKind::Static || control.kind == ControlKind::Icon ||
         control.kind == ControlKind::GroupBox) {
       widget->setFocusPolicy(Qt::NoFocus);
@@ -430,6 +440,7 @@ void CDialog::CreateControls(const DialogTemplate& dialog) {
     }
     widget->show();
   }
+  LabelControlsFromLayout(placed);
 }
 
 void CDialog::FocusFirstControl() {

@@ -39,6 +39,12 @@ ResourceSet& Resources() { return Current(); }
 
 void InstallResources(ResourceSet resources) { Current() = std::move(resources); }
 
+std::optional<QString> ResourceSet::AccessibleName(unsigned id) const {
+  const auto found = accessibleNames_.find(id);
+  if (found == accessibleNames_.end()) return std::nullopt;
+  return found->second;
+}
+
 std::optional<QString> LoadString(unsigned id) {
   std::optional<QString> text = Resources().String(id);
   if (text && text->size() > 255) text->truncate(255);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -605,6 +606,92 @@ class SaturationDlgTest : public QObject {
     guard_->closed.clear();  // the box was expected
     guard_->onModal = nullptr;
     boxes_ = new MessageBoxRecorder;
+  }
+
+  // What a screen reader reads for each field and list: the name of its
+  // quantity from the text that labels it on screen, its unit as description.
+  void everyFieldSaysWhatItIs_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("labelled");  // by a static text, as Qt's "labelled by"
+    QTest::newRow("temperature") << int(rid::kEditTemperature) << "Температура" << "" << false;
+    QTest::newRow("pressure") << int(rid::kEditPressure) << "Давление" << "" << false;
+    QTest::newRow("h'") << int(rid::kEditHWater) << "Энтальпия насыщенной воды" << "кДж/кг" << true;
+    QTest::newRow("h''") << int(rid::kEditHSteam) << "Энтальпия насыщенного пара" << "кДж/кг" << true;
+    QTest::newRow("s'") << int(rid::kEditSWater) << "Энтропия насыщенной воды" << "кДж/(кг*K)" << true;
+    QTest::newRow("s''") << int(rid::kEditSSteam) << "Энтропия насыщенного пара" << "кДж/(кг*K)" << true;
+  }
+  void everyFieldSaysWhatItIs() {
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(bool, labelled);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dlg_->GetDlgItem(id));
+    QVERIFY(field != nullptr);
+    QCOMPARE(field->text(QAccessible::Name), name);
+    QCOMPARE(field->text(QAccessible::Description), description);
+    const auto labels = field->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), labelled ? 1 : 0);
+    if (labelled) QCOMPARE(labels.front().first->text(QAccessible::Name), name);
+  }
+
+  // A list says what it is, with its current unit as its value. (Qt on
+  // Linux reads the current item as a list's name, so what the list is comes
+  // as its description.)
+  void aUnitListSaysWhatItIsAndReadsItsUnit() {
+    QAccessibleInterface* temperature = QAccessible::queryAccessibleInterface(Combo(rid::kComboTemperatureUnit));
+    QCOMPARE(temperature->text(QAccessible::Description), QStringLiteral("Единица температуры"));
+    QCOMPARE(temperature->text(QAccessible::Value), QStringLiteral("°С"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Combo(rid::kComboPressureUnit));
+    QCOMPARE(list->text(QAccessible::Description), QStringLiteral("Единица давления"));
+    QCOMPARE(list->text(QAccessible::Value), QStringLiteral("Па"));
+    ChooseUnit(rid::kComboPressureUnit, QStringLiteral("МПа"));
+    QCOMPARE(list->text(QAccessible::Value), QStringLiteral("МПа"));
+  }
+
+  // A toolbar button is called by its tooltip, or, for the calculator, which
+  // has none, by its menu item; the visible tooltip rule is unchanged.
+  void everyToolbarButtonSaysWhatItDoes() {
+    const std::vector<std::pair<int, QString>> expected = {
+        {0, QStringLiteral("Выход")}, {2, QStringLiteral("Спрятать")},
+        {4, QStringLiteral("Калькулятор")}, {6, QStringLiteral("О программе..")}};
+    for (const auto& [index, name] : expected) {
+      QAccessibleInterface* button = QAccessible::queryAccessibleInterface(dlg_->ToolBar().ButtonWidget(index));
+      QVERIFY(button != nullptr);
+      QCOMPARE(button->role(), QAccessible::Button);
+      QCOMPARE(button->text(QAccessible::Name), name);
+    }
+    QCOMPARE(dlg_->OnToolTipText(rid::kCalculator), QString());
+  }
+
+  // The status panes say what they show; a lock that is off reads as empty.
+  void theStatusPanesSayWhatTheyShow() {
+    bool num = true;
+    SetKeyToggleSourceForTesting([&](LockKey key) { return key == LockKey::NumLock && num; });
+    RunLoopFor(1100);  // an idle pass after a clock tick
+    CStatusBar& bar = dlg_->StatusBar();
+    const QStringList names = {QStringLiteral("Подсказка"), QStringLiteral("Num Lock"), QStringLiteral("Caps Lock"),
+                               QStringLiteral("Scroll Lock"), QStringLiteral("Время")};
+    QList<QLabel*> panes;
+    for (QLabel* label : bar.Bar()->findChildren<QLabel*>())
+      if (names.contains(label->accessibleName())) panes << label;
+    QCOMPARE(panes.size(), names.size());
+    const auto read = [&](const QString& name) {
+      for (QLabel* label : panes)
+        if (label->accessibleName() == name) {
+          QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(label);
+          return pane->textInterface() ? pane->textInterface()->text(0, pane->textInterface()->characterCount())
+                                       : pane->text(QAccessible::Value);
+        }
+      return QStringLiteral("(none)");
+    };
+    QCOMPARE(read(QStringLiteral("Num Lock")), QStringLiteral("NUM"));
+    QCOMPARE(read(QStringLiteral("Caps Lock")), QString());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(read(QStringLiteral("Время"))).hasMatch());
+    num = false;
+    RunLoopFor(1100);
+    QCOMPARE(read(QStringLiteral("Num Lock")), QString());
   }
 
   // A screen reader's press reaches the window's toolbar past a modal box;

@@ -94,6 +94,9 @@ class CToolBar : public CControlBar {
   unsigned GetItemID(int index) const;
   QAction* ButtonAction(int index) const;
   QWidget* ButtonWidget(int index) const;  // the button under the pointer, for tests
+  // What a screen reader calls the button of a command: its tooltip, or
+  // where the command has none, its menu item's text.
+  QString ButtonName(unsigned id) const;
 
   void OnUpdateCmdUI(CCmdTarget* target, bool disableIfNoHandler) override;
 

@@ -95,12 +95,16 @@ class ResourceSet {
   // Images are made on demand: pixmaps need a running GUI application.
   void AddIcon(unsigned id, std::function<QIcon()> make) { icons_[id] = std::move(make); }
   void AddBitmap(unsigned id, std::function<QPixmap()> make) { bitmaps_[id] = std::move(make); }
+  // What assistive technology calls a control or a status pane by id, where
+  // nothing on screen labels it (a pane's id 0 is the message pane).
+  void AddAccessibleName(unsigned id, QString name) { accessibleNames_[id] = std::move(name); }
 
   std::optional<QString> String(unsigned id) const;
   const DialogTemplate* Dialog(unsigned id) const;
   const MenuTemplate* Menu(unsigned id) const;
   QIcon Icon(unsigned id) const;       // null when missing
   QPixmap Bitmap(unsigned id) const;   // null when missing
+  std::optional<QString> AccessibleName(unsigned id) const;
 
  private:
   std::map<unsigned, QString> strings_;
@@ -108,6 +112,7 @@ class ResourceSet {
   std::map<unsigned, MenuTemplate> menus_;
   std::map<unsigned, std::function<QIcon()>> icons_;
   std::map<unsigned, std::function<QPixmap()>> bitmaps_;
+  std::map<unsigned, QString> accessibleNames_;
 };
 
 // The current resource set (empty until one is installed).
