@@ -99,6 +99,12 @@ def edit(frame, which):
     return find(frame, pyatspi.ROLE_TEXT, EDIT_NAMES[which])
 
 
+def unit_list(frame, what):
+    """The unit list described as what. Qt on Linux reads a list's current
+    item as its name; what the list is comes as its description."""
+    return next(n for n in descendants(frame) if n.getRole() == pyatspi.ROLE_COMBO_BOX and n.description == what)
+
+
 def text_of(node):
     text = node.queryText()
     return text.getText(0, text.characterCount)

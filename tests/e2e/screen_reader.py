@@ -24,6 +24,7 @@ RESULT_UNITS = {
     "s_steam": "кДж/(кг*K)",
 }
 TOOLBAR = ["Выход", "Спрятать", "Калькулятор", "О программе.."]
+MODE_EDITS = {"Температура": "temperature", "Давление": "pressure"}
 PANES = ["Подсказка", "Num Lock", "Caps Lock", "Scroll Lock", "Время"]
 
 
@@ -41,20 +42,19 @@ def child_of_role(frame, role):
     return next(n for n in descendants(frame) if n.getRole() == role)
 
 
-def pane_text(pane):
-    return text_of(pane)
-
-
 def names(frame):
     controls = [
         (pyatspi.ROLE_RADIO_BUTTON, "Температура"),
         (pyatspi.ROLE_RADIO_BUTTON, "Давление"),
         (pyatspi.ROLE_PUSH_BUTTON, CALCULATE),
-        (pyatspi.ROLE_COMBO_BOX, "Единица температуры"),
-        (pyatspi.ROLE_COMBO_BOX, "Единица давления"),
     ] + [(pyatspi.ROLE_TEXT, name) for name in at.EDIT_NAMES.values()]
     for role, name in controls:
         check(only(frame, role, name) is not None, f"one {role_name(role)} «{name}»")
+    # Qt on Linux reads a list's current item as its name; what the list is
+    # comes as its description.
+    for what, unit in [("Единица температуры", "°С"), ("Единица давления", "Па")]:
+        lists = [n.name for n in descendants(frame) if n.getRole() == pyatspi.ROLE_COMBO_BOX and n.description == what]
+        check(lists == [unit], f"one combo box described as «{what}», reading «{unit}» ({lists})")
 
     # What each result reads after its name: its unit, and the label it is labelled by.
     for which, unit in RESULT_UNITS.items():
@@ -73,18 +73,18 @@ def names(frame):
     bar = child_of_role(frame, pyatspi.ROLE_STATUS_BAR)
     panes = {n.name: n for n in children(bar) if n.getRole() == pyatspi.ROLE_LABEL}
     check(list(panes) == PANES, f"the status bar's panes are {PANES} ({list(panes)})")
-    # Xvfb starts with every lock off.
+    # Xvfb starts with every lock off; the panes show the locks' state and
+    # the time from the window's first idle pass and clock tick on.
     for name in ["Num Lock", "Caps Lock", "Scroll Lock"]:
         if name in panes:
-            shown = pane_text(panes[name])
+            wait_for(lambda: text_of(panes[name]) == "", 5)
+            shown = text_of(panes[name])
             check(shown == "", f"«{name}» reads empty while the lock is off ({shown!r})")
     if "Время" in panes:
-        clock = pane_text(panes["Время"])
-        check(re.fullmatch(r"\d\d:\d\d:\d\d", clock) is not None, f"«Время» reads HH:MM:SS ({clock!r})")
-
-
-def combo_value(combo):
-    return text_of(combo)
+        def clock():
+            return re.fullmatch(r"\d\d:\d\d:\d\d", text_of(panes["Время"]))
+        wait_for(clock, 5)
+        check(clock() is not None, f"«Время» reads HH:MM:SS ({text_of(panes['Время'])!r})")
 
 
 def select_mode(frame, name):
@@ -92,15 +92,18 @@ def select_mode(frame, name):
     checked = wait_for(lambda: find(frame, pyatspi.ROLE_RADIO_BUTTON, name)
                        .getState().contains(pyatspi.STATE_CHECKED), 10)
     check(bool(checked), f"«{name}» is checked through its action")
+    # Only the chosen quantity's edit takes a value.
+    read_only = {other: edit(frame, which).getState().contains(pyatspi.STATE_READ_ONLY)
+                 for other, which in MODE_EDITS.items()}
+    check(read_only == {other: other != name for other in MODE_EDITS},
+          f"the text «{name}» alone is editable (read-only: {read_only})")
 
 
 def calculation(frame):
     """2 МПа given as 2000000 Па in pressure mode, through the edit's EditableText."""
     select_mode(frame, "Давление")
-    unit = combo_value(find(frame, pyatspi.ROLE_COMBO_BOX, "Единица давления"))
-    check(unit == "Па", f"«Единица давления» reads «Па» ({unit!r})")
-    unit = combo_value(find(frame, pyatspi.ROLE_COMBO_BOX, "Единица температуры"))
-    check(unit == "°С", f"«Единица температуры» reads «°С» ({unit!r})")
+    unit = at.unit_list(frame, "Единица давления").name
+    check(unit == "Па", f"the pressure is given in Па ({unit!r})")
     check(edit(frame, "pressure").queryEditableText().setTextContents("2000000"), "2000000 is set as the pressure")
     do_action(find(frame, pyatspi.ROLE_PUSH_BUTTON, CALCULATE), "Press")
     expected = {"temperature": "212.37", "h_water": "908.6", "h_steam": "2797.4",

@@ -14,7 +14,7 @@ import time
 import pyatspi
 
 import atspi_util as at
-from atspi_util import check, children, descendants, do_action, edit, find, frames, text_of, wait_for
+from atspi_util import check, descendants, do_action, edit, find, frames, text_of, wait_for
 
 APP_ID = "io.github.parovik.Parovik"
 
@@ -55,7 +55,7 @@ def calculation(program, protocol_log):
         pressure_mode = wait_for(lambda: find(frame, pyatspi.ROLE_RADIO_BUTTON, "Давление")
                                  .getState().contains(pyatspi.STATE_CHECKED), 10)
         check(bool(pressure_mode), "«Давление» is checked")
-        check(bool(wait_for(lambda: find(frame, pyatspi.ROLE_COMBO_BOX, "Па"), 10)), "the pressure unit is Па")
+        check(at.unit_list(frame, "Единица давления").name == "Па", "the pressure unit is Па")
         check(edit(frame, "pressure").queryEditableText().setTextContents("2000000"), "2000000 is typed as the pressure")
         do_action(find(frame, pyatspi.ROLE_PUSH_BUTTON, "  2. Нажмите здесь, чтобы выполнить расчет"), "Press")
         expected = {"temperature": "212.37", "h_water": "908.6", "h_steam": "2797.4",
@@ -87,10 +87,9 @@ def calculation(program, protocol_log):
 
 
 def panes(frame):
-    """The lock panes' texts, NUM, CAPS and SCRL: the status bar's second to fourth labels."""
+    """What the lock panes read: NUM, CAPS and SCRL while the locks are on."""
     bar = next(n for n in descendants(frame) if n.getRole() == pyatspi.ROLE_STATUS_BAR)
-    labels = [n for n in children(bar) if n.getRole() == pyatspi.ROLE_LABEL]
-    return tuple(label.name for label in labels[1:4])
+    return tuple(text_of(find(bar, pyatspi.ROLE_LABEL, name)) for name in ("Num Lock", "Caps Lock", "Scroll Lock"))
 
 
 def press(key):
