@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end test of the real program on a real X server (run it under
-# xvfb-run): it starts with exactly one window of its title, a second start
-# exits 0 and leaves one window, and closing the window ends the program with
-# exit code 0.
+# dbus-run-session, xvfb-run and with_atspi.sh): it starts with exactly one
+# window of its title, a second start exits 0 and leaves one window, and
+# closing the window ends the program with exit code 0.
 set -uo pipefail
 
 program=$1
+here=$(cd "$(dirname "$0")" && pwd)
 title='Расчет свойств воды и пара на линии насыщения'
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
@@ -47,17 +48,15 @@ count=$(windows | wc -l)
 if [[ $count -eq 1 ]]; then pass "still one window"; else fail "$count windows after the second start"; fi
 if kill -0 "$pid" 2>/dev/null; then pass "first instance still runs"; else fail "first instance gone"; fi
 
-# Close it as a user does: the exit button, first on the toolbar under the menu bar.
-window=$(windows | head -1)
-eval "$(xdotool getwindowgeometry --shell "$window")"
+# Close it as a user of a screen reader does: the toolbar's exit button,
+# found by its accessible name and pressed through AT-SPI.
 closed=no
-for y in 34 30 38 42 26 46; do
-  xdotool mousemove --window "$window" 14 "$y" click 1
-  for _ in $(seq 20); do
-    if ! kill -0 "$pid" 2>/dev/null; then closed=yes; break 2; fi
+if /usr/bin/python3 "$here/atspi_press.py" 'Выход'; then
+  for _ in $(seq 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then closed=yes; break; fi
     sleep 0.1
   done
-done
+fi
 if [[ $closed == yes ]]; then
   wait "$pid"
   rc=$?

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program hidden to the notification area (trayer) and ended from
 # the icon's menu: "Выход" ends it with exit code 0. Run it through
-# with_tray.sh, which also gives it a private runtime directory. The
-# arguments are the command that runs the program (valgrind and its options
-# before it, for the leak check of this path).
+# with_tray.sh, which also gives it a private runtime directory, and
+# with_atspi.sh under dbus-run-session: the window is hidden through AT-SPI.
+# The arguments are the command that runs the program (valgrind and its
+# options before it, for the leak check of this path).
 set -uo pipefail
 title='Расчет свойств воды и пара на линии насыщения'
 trap '[[ -n ${pid:-} ]] && kill -9 "$pid" 2>/dev/null' EXIT
@@ -44,12 +45,9 @@ gone() { ! kill -0 "$pid" 2>/dev/null; }
 "$@" &
 pid=$!
 wait_until 60 has_main || { echo "FAIL: no window"; exit 1; }
-window=$(main_window)
-# The hide button: third on the toolbar (exit, separator, hide).
-for y in 34 30 38 42; do
-  xdotool mousemove --window "$window" 46 "$y" click 1
-  wait_until 2 no_main && break
-done
+# The toolbar's hide button, found by its accessible name and pressed
+# through AT-SPI.
+/usr/bin/python3 "$(dirname "$0")/atspi_press.py" 'Спрятать' && wait_until 10 no_main
 no_main || { echo "FAIL: the window did not hide"; exit 1; }
 wait_until 10 has_icon || { echo "FAIL: no icon in the tray"; exit 1; }
 echo "PASS: hidden to the tray"

@@ -13,87 +13,10 @@ import time
 
 import pyatspi
 
-TITLE = "Расчет свойств воды и пара на линии насыщения"
+import atspi_util as at
+from atspi_util import check, descendants, do_action, edit, find, frames, text_of, wait_for
+
 APP_ID = "io.github.parovik.Parovik"
-
-# The edits have no accessible names yet: they are told apart by their order
-# among the window's text fields, which is the order of the dialog template.
-# Once they are named, put the names here and they are found by name.
-EDIT_ORDER = ["temperature", "pressure", "h_water", "h_steam", "s_water", "s_steam"]
-EDIT_NAMES = {}
-
-failures = 0
-
-
-def check(ok, what):
-    global failures
-    print(("PASS: " if ok else "FAIL: ") + what, flush=True)
-    if not ok:
-        failures += 1
-
-
-def wait_for(condition, seconds):
-    """Polls condition (a function) until it gives a true value or time is up."""
-    deadline = time.monotonic() + seconds
-    while True:
-        try:
-            value = condition()
-        except Exception:  # the tree may change under a query
-            value = None
-        if value or time.monotonic() >= deadline:
-            return value
-        time.sleep(0.1)
-
-
-def children(node):
-    return [node.getChildAtIndex(i) for i in range(node.childCount)]
-
-
-def descendants(node):
-    for child in children(node):
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
-def applications():
-    desktop = pyatspi.Registry.getDesktop(0)
-    return [app for app in children(desktop) if app is not None and app.name == "parovik"]
-
-
-def frames():
-    """The windows titled TITLE over all applications named parovik."""
-    return [w for app in applications() for w in children(app) if w is not None and w.name == TITLE]
-
-
-def showing(node):
-    states = node.getState()
-    return states.contains(pyatspi.STATE_VISIBLE) and states.contains(pyatspi.STATE_SHOWING)
-
-
-def edit(frame, which):
-    texts = [n for n in descendants(frame) if n.getRole() == pyatspi.ROLE_TEXT]
-    if which in EDIT_NAMES:
-        return next(n for n in texts if n.name == EDIT_NAMES[which])
-    return texts[EDIT_ORDER.index(which)]
-
-
-def text_of(node):
-    text = node.queryText()
-    return text.getText(0, text.characterCount)
-
-
-def find(frame, role, name):
-    return next(n for n in descendants(frame) if n.getRole() == role and n.name == name)
-
-
-def do_action(node, name):
-    action = node.queryAction()
-    for i in range(action.nActions):
-        if action.getName(i) == name:
-            return action.doAction(i)
-    raise LookupError(f"{node.getRoleName()} {node.name!r} has no action {name}")
 
 
 def program_env(**extra_env):
@@ -108,8 +31,8 @@ def start(program, protocol_log, **extra_env):
     """Starts the program; answers the process and its shown frame (or None)."""
     with open(protocol_log, "w") as log:
         process = subprocess.Popen([program], env=program_env(**extra_env), stderr=log)
-    frame = wait_for(lambda: next((f for f in frames() if showing(f)), None), 30)
-    check(frame is not None, f'a window "{TITLE}" is shown')
+    frame = at.shown_frame(30)
+    check(frame is not None, f'a window "{at.TITLE}" is shown')
     return process, frame
 
 
@@ -132,7 +55,7 @@ def calculation(program, protocol_log):
         pressure_mode = wait_for(lambda: find(frame, pyatspi.ROLE_RADIO_BUTTON, "Давление")
                                  .getState().contains(pyatspi.STATE_CHECKED), 10)
         check(bool(pressure_mode), "«Давление» is checked")
-        check(bool(wait_for(lambda: find(frame, pyatspi.ROLE_COMBO_BOX, "Па"), 10)), "the pressure unit is Па")
+        check(at.unit_list(frame, "Единица давления").name == "Па", "the pressure unit is Па")
         check(edit(frame, "pressure").queryEditableText().setTextContents("2000000"), "2000000 is typed as the pressure")
         do_action(find(frame, pyatspi.ROLE_PUSH_BUTTON, "  2. Нажмите здесь, чтобы выполнить расчет"), "Press")
         expected = {"temperature": "212.37", "h_water": "908.6", "h_steam": "2797.4",
@@ -146,8 +69,8 @@ def calculation(program, protocol_log):
         check(second.returncode == 0, f"a second start exits 0 (exit code {second.returncode})")
         time.sleep(0.5)  # a window the second start might have opened would be there by now
         count = wait_for(lambda: len(frames()), 5)
-        check(count == 1 and len(applications()) == 1,
-              f"one window of one application afterwards ({count} windows, {len(applications())} applications)")
+        check(count == 1 and len(at.applications()) == 1,
+              f"one window of one application afterwards ({count} windows, {len(at.applications())} applications)")
         check(first.poll() is None, "the first instance still runs")
 
         # «Программа → Выход» ends it with 0.
@@ -164,10 +87,9 @@ def calculation(program, protocol_log):
 
 
 def panes(frame):
-    """The lock panes' texts, NUM, CAPS and SCRL: the status bar's second to fourth labels."""
+    """What the lock panes read: NUM, CAPS and SCRL while the locks are on."""
     bar = next(n for n in descendants(frame) if n.getRole() == pyatspi.ROLE_STATUS_BAR)
-    labels = [n for n in children(bar) if n.getRole() == pyatspi.ROLE_LABEL]
-    return tuple(label.name for label in labels[1:4])
+    return tuple(text_of(find(bar, pyatspi.ROLE_LABEL, name)) for name in ("Num Lock", "Caps Lock", "Scroll Lock"))
 
 
 def press(key):
@@ -211,5 +133,5 @@ try:
     {"calculation": calculation, "locks": locks}[scenario](program, protocol_log)
 except Exception as error:  # a widget not found, an interface missing
     check(False, f"{type(error).__name__}: {error}")
-print(f"e2e wayland: {'all passed' if failures == 0 else f'{failures} failed'}")
-sys.exit(1 if failures else 0)
+print(f"e2e wayland: {'all passed' if at.failures == 0 else f'{at.failures} failed'}")
+sys.exit(1 if at.failures else 0)
