@@ -6,6 +6,8 @@
 
 #if HS_HAVE_XKB
 #include <X11/XKBlib.h>
+
+#include "x11_display.h"
 #endif
 
 #if HS_HAVE_WAYLAND
@@ -123,8 +125,7 @@ void ListenToWaylandLocks() {
 bool IsKeyToggled(LockKey key) {
   if (TestSource()) return TestSource()(key);
 #if HS_HAVE_XKB
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (Display* display = x11 ? x11->display() : nullptr) {
+  if (Display* display = ApplicationX11Display()) {
     const Atom name = XInternAtom(display, IndicatorName(key), True);
     Bool on = False;
     if (name != None && XkbGetNamedIndicator(display, name, nullptr, &on, nullptr, nullptr)) return on;

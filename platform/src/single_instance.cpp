@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>

@@ -12,7 +12,7 @@
 #include <QDBusInterface>
 #endif
 #if HS_HAVE_X11
-#include <X11/Xlib.h>
+#include "x11_display.h"
 #endif
 
 namespace {
@@ -46,8 +46,7 @@ TrayKind SessionTrayKind() {
 // Qt's choice of tray for the process.
 bool XEmbedTrayRuns() {
 #if HS_HAVE_X11
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (Display* display = x11 ? x11->display() : nullptr) {
+  if (Display* display = ApplicationX11Display()) {
     const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
     return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
   }

@@ -12,8 +12,9 @@
 
 #if HS_HAVE_X11
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "x11_display.h"
 #endif
 
 namespace {
@@ -52,9 +53,9 @@ struct X11Window {
 };
 
 X11Window X11Of(QWidget* widget) {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->display() == nullptr || widget == nullptr) return {};
-  return {x11->display(), static_cast<Window>(widget->winId())};
+  Display* display = ApplicationX11Display();
+  if (display == nullptr || widget == nullptr) return {};
+  return {display, static_cast<Window>(widget->winId())};
 }
 
 // A window manager is the client that redirects the root window's substructure.

@@ -18,11 +18,8 @@ passed=0
 failed=0
 wl=wl-hs-5x-none
 
-mkdir -p "$work/bin" "$work/plugins/platforms"
-cp "$program" "$work/bin/"
-cp "$qt_platforms"/libqxcb.so "$qt_platforms"/libqoffscreen.so "$work/plugins/platforms/"
-printf '[Paths]\nPlugins=%s\n' "$work/plugins" >"$work/bin/qt.conf"
-without_wayland_plugin=$work/bin/$(basename "$program")
+source "$(dirname "$0")/without_wayland_plugin.sh"
+without_wayland_plugin=$(copy_without_wayland_plugin "$program" "$qt_platforms" "$work")
 
 windows() { xdotool search --onlyvisible --class '^parovik$' 2>/dev/null | wc -l; }
 

@@ -19,13 +19,8 @@ while [[ -e /tmp/.X$x-lock || -e /tmp/.X11-unix/X$x ]]; do x=$((x + 1)); done
 # A Wayland socket name in our own runtime directory, where nothing listens.
 wl=wl-hs-5x-none
 
-# The program beside a qt.conf whose plugins lack Wayland's, as where
-# qt6-wayland is not installed.
-mkdir -p "$work/bin" "$work/plugins/platforms"
-cp "$program" "$work/bin/"
-cp "$qt_platforms"/libqxcb.so "$qt_platforms"/libqoffscreen.so "$work/plugins/platforms/"
-printf '[Paths]\nPlugins=%s\n' "$work/plugins" >"$work/bin/qt.conf"
-without_wayland_plugin=$work/bin/$(basename "$program")
+source "$(dirname "$0")/without_wayland_plugin.sh"
+without_wayland_plugin=$(copy_without_wayland_plugin "$program" "$qt_platforms" "$work")
 
 # name | environment | program | text the line must hold
 cases=(
