@@ -47,9 +47,9 @@ bool CSaturationApp::InitInstance() {
                  qUtf8Printable(m_instance->Problem()));
 
   auto* dialog = new CSaturationDlg;
-  m_pMainWnd = dialog;
+  SetMainWnd(dialog);
   const bool created = CreateMainDialog(dialog);
-  if (!created) m_pMainWnd = nullptr;
+  if (!created) SetMainWnd(nullptr);
   return created;
 }
 

@@ -20,57 +20,19 @@
 #include "platform/resources.h"
 #include "platform/window_state.h"
 #include "platform/wnd.h"
+#include "window_timer.h"
 
 namespace {
 
 CWinApp* g_app = nullptr;
 
-// A queued call: how posted messages travel through the event loop.
-class CallEvent : public QEvent {
- public:
-  static QEvent::Type Kind() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-  }
-  explicit CallEvent(std::function<void()> fn) : QEvent(Kind()), fn_(std::move(fn)) {}
-  void Run() { fn_(); }
-
- private:
-  std::function<void()> fn_;
-};
-
-class Pump : public QObject {
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() != CallEvent::Kind()) return QObject::event(event);
-    static_cast<CallEvent*>(event)->Run();
-    return true;
-  }
-};
-
-Pump* ThePump() {
-  static Pump* pump = [] {
-    auto* p = new Pump;
-    // Lives as long as the Qt application.
-    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [p] { delete p; });
-    return p;
-  }();
-  return pump;
-}
-
 }  // namespace
-
-void PostToLoop(std::function<void()> fn) { QCoreApplication::postEvent(ThePump(), new CallEvent(std::move(fn))); }
-
-void PostQuitMessage(int exitCode) {
-  PostToLoop([exitCode] { QCoreApplication::exit(exitCode); });
-}
-
-QString ApplicationTitle() { return LoadString(ids::kAppTitle).value_or(QString()); }
 
 // Watches every event the application dispatches and notes the ones that count
 // for idle processing; runs the pass when the loop is about to wait.
 class IdleWatcher : public QObject {
+  Q_OBJECT
+
  public:
   explicit IdleWatcher(CWinApp* app) : app_(app) {
     qApp->installEventFilter(this);
@@ -126,9 +88,15 @@ class IdleWatcher : public QObject {
         return moved;
       }
       case QEvent::Timer:
-        return IsWindowTimerEvent(receiver);  // not the caret or other internal timers
+        return qobject_cast<WindowTimer*>(receiver) != nullptr;  // not the caret or other internal timers
+      case QEvent::MetaCall: {
+        // A posted call: to a window (a command) or to the application.
+        if (receiver == QCoreApplication::instance()) return true;
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        return widget != nullptr && CWnd::FromWidget(widget) != nullptr;
+      }
       default:
-        return event->type() == CallEvent::Kind();
+        return false;
     }
   }
 
@@ -157,11 +125,30 @@ class IdleWatcher : public QObject {
   QPointF lastNonClientMove_{-1, -1};
 };
 
-CWinApp::CWinApp() { g_app = this; }
+CWinApp::CWinApp() {
+  g_app = this;
+  SetApplication(this);
+}
 
 CWinApp::~CWinApp() {
   delete m_watcher;
-  if (g_app == this) g_app = nullptr;
+  SetMainWnd(nullptr);
+  if (g_app == this) {
+    g_app = nullptr;
+    SetApplication(nullptr);
+  }
+}
+
+void CWinApp::SetMainWnd(CWnd* wnd) {
+  if (m_pMainWnd == wnd) return;
+  if (m_pMainWnd != nullptr) m_pMainWnd->WhenGone({});
+  m_pMainWnd = wnd;
+  if (wnd != nullptr)
+    wnd->WhenGone([this] {
+      // The main window is gone: the message loop ends.
+      m_pMainWnd = nullptr;
+      PostQuitMessage(0);
+    });
 }
 
 CWinApp* CWinApp::Get() { return g_app; }
@@ -188,7 +175,7 @@ int CWinApp::Run() {
 
 void CWinApp::ExitInstance() {
   if (m_pMainWnd != nullptr) m_pMainWnd->DestroyWindow();
-  m_pMainWnd = nullptr;
+  SetMainWnd(nullptr);
 }
 
 void CWinApp::AboutToBlock() {
@@ -260,6 +247,13 @@ void CWinApp::OnHelp() {
   AfxMessageBox(QStringLiteral("Не удалось открыть файл справки %1.").arg(path));
 }
 
+int AfxMessageBox(const QString& text) {
+  QWidget* parent = nullptr;
+  if (CWinApp* app = CWinApp::Get(); app && app->MainWnd() && app->MainWnd()->IsWindowVisible())
+    parent = app->MainWnd()->GetSafeHwnd();
+  return ShowMessageBox({parent, text, ApplicationTitle(), MessageBoxKind::Application});
+}
+
 int RunApplication(int argc, char** argv) {
   QApplication application(argc, argv);
   CWinApp* app = CWinApp::Get();
@@ -269,3 +263,5 @@ int RunApplication(int argc, char** argv) {
   app->DetachFromEventLoop();
   return code;
 }
+
+#include "app.moc"

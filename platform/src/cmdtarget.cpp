@@ -1,5 +1,13 @@
 #include "platform/cmdtarget.h"
 
+namespace {
+CCmdTarget* g_application = nullptr;
+}  // namespace
+
+CCmdTarget* CCmdTarget::Application() { return g_application; }
+
+void CCmdTarget::SetApplication(CCmdTarget* app) { g_application = app; }
+
 const MessageMap* CCmdTarget::ThisMessageMap() {
   static const MessageMap map{nullptr, {}};
   return &map;

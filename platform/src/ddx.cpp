@@ -15,7 +15,25 @@
 #include <locale.h>
 #include <string>
 
-#include "platform/messagebox.h"
+#include "platform/app.h"
+
+// --- CDataExchange ----------------------------------------------------------
+
+QWidget* CDataExchange::PrepareCtrl(int id) {
+  QWidget* control = m_pDlgWnd->GetDlgItem(id);
+  m_lastControl = control;
+  return control;
+}
+
+// The control that failed gets the focus, with its whole text selected.
+void CDataExchange::Fail() {
+  m_failed = true;
+  if (!m_lastControl) return;
+  m_lastControl->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(m_lastControl.data())) edit->selectAll();
+}
+
+// --- the exchange helpers ----------------------------------------------------
 
 namespace {
 

@@ -15,15 +15,10 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include "platform/app.h"
+#include "platform/post.h"
 #endif
 
 namespace {
-
-std::function<bool(LockKey)>& TestSource() {
-  static std::function<bool(LockKey)> source;
-  return source;
-}
 
 unsigned g_lastNativeModifiers = 0;
 
@@ -77,7 +72,7 @@ void OnModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t loc
   g_wayland.known = true;
   g_wayland.locked = locked;
   // Nothing else may be going on: an empty message gets the panes an idle pass.
-  if (changed) PostToLoop([] {});
+  if (changed) PostToLoop(QCoreApplication::instance(), [] {});
 }
 void OnRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 const wl_keyboard_listener kKeyboardListener = {OnKeymap, OnEnter, OnLeave, OnKey, OnModifiers, OnRepeatInfo};
@@ -123,7 +118,6 @@ void ListenToWaylandLocks() {
 }  // namespace
 
 bool IsKeyToggled(LockKey key) {
-  if (TestSource()) return TestSource()(key);
 #if HS_HAVE_XKB
   if (Display* display = ApplicationX11Display()) {
     const Atom name = XInternAtom(display, IndicatorName(key), True);
@@ -138,7 +132,5 @@ bool IsKeyToggled(LockKey key) {
 #endif
   return FromModifiers(key, g_lastNativeModifiers);
 }
-
-void SetKeyToggleSourceForTesting(std::function<bool(LockKey)> source) { TestSource() = std::move(source); }
 
 void NoteKeyEventModifiers(unsigned nativeModifiers) { g_lastNativeModifiers = nativeModifiers; }

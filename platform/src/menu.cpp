@@ -2,10 +2,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPointer>
 
-#include "platform/app.h"
 #include "platform/ids.h"
+#include "platform/post.h"
 #include "platform/wnd.h"
 
 namespace {
@@ -15,6 +14,8 @@ constexpr char kIdProperty[] = "hs_command_id";
 // Tells the owner when the pointer rests on a separator, which Qt's menus do
 // not report.
 class SeparatorWatcher : public QObject {
+  Q_OBJECT
+
  public:
   SeparatorWatcher(QMenu* menu, CWnd* owner) : QObject(menu), menu_(menu), owner_(owner) { menu->installEventFilter(this); }
 
@@ -60,12 +61,12 @@ void Connect(QMenu* menu, CWnd* owner) {
     if (!menu->actions().contains(action)) return;
     owner->OnMenuSelect(action->menu() ? 0 : MenuItemId(action), SelectFlags(action), menu);
   });
-  QObject::connect(menu, &QMenu::aboutToHide, menu, [owner, window = QPointer<QWidget>(owner->GetSafeHwnd())] {
-    // Once no popup is left open, the menu has closed.
-    PostToLoop([owner, window] {
-      if (window && CWnd::FromWidget(window) == owner && QApplication::activePopupWidget() == nullptr)
-        owner->OnMenuSelect(0, menuflags::kClosed, nullptr);
-    });
+  QObject::connect(menu, &QMenu::aboutToHide, menu, [owner] {
+    // Once no popup is left open, the menu has closed (if the window is still there).
+    if (QWidget* window = owner->GetSafeHwnd())
+      PostToLoop(window, [owner] {
+        if (QApplication::activePopupWidget() == nullptr) owner->OnMenuSelect(0, menuflags::kClosed, nullptr);
+      });
   });
   new SeparatorWatcher(menu, owner);
 }
@@ -142,3 +143,5 @@ void CMenuCmdUI::ApplyCheck(int check) {
 void CMenuCmdUI::ApplyText(const QString& text) {
   if (QAction* action = ItemAction()) action->setText(text);
 }
+
+#include "menu.moc"

@@ -10,9 +10,7 @@
 
 #include <algorithm>
 
-#include "platform/app.h"
 #include "platform/ids.h"
-#include "platform/wnd.h"
 
 namespace {
 
@@ -73,10 +71,3 @@ int ShowMessageBox(const MessageBoxRequest& request) {
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) { Presenter() = std::move(presenter); }
-
-int AfxMessageBox(const QString& text) {
-  QWidget* parent = nullptr;
-  if (CWinApp* app = CWinApp::Get(); app && app->m_pMainWnd && app->m_pMainWnd->IsWindowVisible())
-    parent = app->m_pMainWnd->GetSafeHwnd();
-  return ShowMessageBox({parent, text, ApplicationTitle(), MessageBoxKind::Application});
-}

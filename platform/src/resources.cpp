@@ -1,5 +1,7 @@
 #include "platform/resources.h"
 
+#include "platform/ids.h"
+
 namespace {
 
 ResourceSet& Current() {
@@ -44,6 +46,8 @@ std::optional<QString> ResourceSet::AccessibleName(unsigned id) const {
   if (found == accessibleNames_.end()) return std::nullopt;
   return found->second;
 }
+
+QString ApplicationTitle() { return LoadString(ids::kAppTitle).value_or(QString()); }
 
 std::optional<QString> LoadString(unsigned id) {
   std::optional<QString> text = Resources().String(id);

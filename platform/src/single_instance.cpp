@@ -147,6 +147,8 @@ void RemoveForeignFile(const QString& path) {
 // QLocalServer it keeps listening when accepting fails (out of descriptors),
 // and it checks who is asking.
 class ActivationServer : public QObject {
+  Q_OBJECT
+
  public:
   explicit ActivationServer(std::function<void()> onRequest) : onRequest_(std::move(onRequest)) {}
   ~ActivationServer() override {
@@ -362,3 +364,5 @@ bool SingleInstance::TryDirectory(const QString& directory, std::chrono::millise
     QThread::msleep(50);
   }
 }
+
+#include "single_instance.moc"

@@ -17,16 +17,6 @@
 
 namespace {
 
-struct TestTray {
-  std::function<bool(bool)> service;
-  TrayKind kind = TrayKind::XEmbed;
-};
-
-TestTray& Test() {
-  static TestTray tray;
-  return tray;
-}
-
 // Whether a StatusNotifierItem host runs, asked the way Qt asks when it makes
 // its first icon.
 TrayKind SessionTrayKind() {
@@ -82,9 +72,9 @@ NotifyIcon::NotifyIcon(unsigned id, QIcon icon, QString tip) : id_(id), image_(s
 
 NotifyIcon::~NotifyIcon() = default;
 
-void NotifyIcon::SetServiceForTesting(std::function<bool(bool)> service, TrayKind kind) {
-  Test().service = std::move(service);
-  Test().kind = kind;
+void NotifyIcon::SetService(Service service, TrayKind kind) {
+  service_ = std::move(service);
+  serviceKind_ = kind;
 }
 
 void NotifyIcon::SetMenu(QMenu* menu) {
@@ -105,9 +95,9 @@ void NotifyIcon::Make(TrayKind kind) {
 
 bool NotifyIcon::Add() {
   if (shown_) return true;  // the one icon is there already (a second start left it)
-  if (Test().service) {
-    if (!icon_) Make(Test().kind);
-    if (!Test().service(true)) return false;
+  if (service_) {
+    if (!icon_) Make(serviceKind_);
+    if (!service_(true)) return false;
     shown_ = true;
     return true;
   }
@@ -130,8 +120,8 @@ bool NotifyIcon::Add() {
 
 bool NotifyIcon::Delete() {
   if (!shown_) return false;  // nothing there to delete
-  if (Test().service) {
-    if (!Test().service(false)) return false;
+  if (service_) {
+    if (!service_(false)) return false;
     shown_ = false;
     return true;
   }

@@ -1,16 +1,15 @@
 #include "platform/wnd.h"
 
 #include <QApplication>
-
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QTimerEvent>
 
 #include <unordered_map>
 
-#include "platform/app.h"
 #include "platform/ids.h"
 #include "platform/messagebox.h"
+#include "platform/post.h"
+#include "platform/resources.h"
+#include "window_timer.h"
 
 namespace {
 
@@ -21,12 +20,19 @@ std::unordered_map<const QWidget*, CWnd*>& Registry() {
   return registry;
 }
 
-bool g_timersFail = false;
+WindowTimer* FindTimer(const QWidget* window, unsigned id) {
+  if (window == nullptr) return nullptr;
+  for (WindowTimer* timer : window->findChildren<WindowTimer*>(Qt::FindDirectChildrenOnly))
+    if (timer->Id() == id) return timer;
+  return nullptr;
+}
 
 }  // namespace
 
-// Receives the window's close and timer events for its object.
+// Turns the window's close requests into its object's OnClose.
 class WindowHook : public QObject {
+  Q_OBJECT
+
  public:
   WindowHook(CWnd* owner, QWidget* window) : QObject(window), owner_(owner) { window->installEventFilter(this); }
 
@@ -34,31 +40,16 @@ class WindowHook : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (owner_ == nullptr || watched != parent()) return false;
-    if (event->type() == QEvent::Close) {
-      // A close request becomes the window's OnClose; the widget itself is
-      // never closed by Qt behind the object's back.
-      event->ignore();
-      owner_->OnClose();
-      return true;
-    }
-    return false;
-  }
-
-  void timerEvent(QTimerEvent* event) override {
-    if (owner_ == nullptr) return;
-    for (const auto& [id, qtId] : owner_->m_timers)
-      if (qtId == event->timerId()) {
-        owner_->OnTimer(id);
-        return;
-      }
+    if (owner_ == nullptr || watched != parent() || event->type() != QEvent::Close) return false;
+    // The widget itself is never closed by Qt behind the object's back.
+    event->ignore();
+    owner_->OnClose();
+    return true;
   }
 
  private:
   CWnd* owner_;
 };
-
-bool IsWindowTimerEvent(const QObject* receiver) { return dynamic_cast<const WindowHook*>(receiver) != nullptr; }
 
 CWnd::CWnd() = default;
 
@@ -112,23 +103,21 @@ void CWnd::SetWindowText(const QString& text) {
 
 QString CWnd::GetWindowText() const { return m_window ? m_window->windowTitle() : QString(); }
 
-void CWnd::SetTimersFailForTesting(bool fail) { g_timersFail = fail; }
-
 unsigned CWnd::SetTimer(unsigned id, int periodMs) {
-  if (!m_window || g_timersFail || id == 0) return 0;
+  if (!m_window || id == 0) return 0;
   KillTimer(id);
-  const int qtId = m_hook->startTimer(periodMs);
-  if (qtId == 0) return 0;
-  m_timers[id] = qtId;
-  return id;
+  auto* timer = new WindowTimer(m_window, id);
+  QObject::connect(timer, &QTimer::timeout, timer, [this, id] { OnTimer(id); });
+  timer->start(periodMs);
+  if (timer->isActive()) return id;
+  delete timer;
+  return 0;
 }
 
 bool CWnd::KillTimer(unsigned id) {
-  const auto it = m_timers.find(id);
-  if (it == m_timers.end()) return false;
-  if (m_hook != nullptr && m_window) m_hook->killTimer(it->second);
-  m_timers.erase(it);
-  return true;
+  WindowTimer* timer = FindTimer(m_window, id);
+  delete timer;
+  return timer != nullptr;
 }
 
 void CWnd::Attach(QWidget* window) {
@@ -136,7 +125,7 @@ void CWnd::Attach(QWidget* window) {
   m_hook = new WindowHook(this, window);
   Registry()[window] = this;
   // Children are deleted with their parent window: unbind then.
-  QObject::connect(window, &QObject::destroyed, [this, window] {
+  QObject::connect(window, &QObject::destroyed, window, [this, window] {
     // By now the guarded pointer to the window is already cleared: name it.
     if (Registry().count(window) && Registry()[window] == this && !m_destroying) WindowGone(window);
   });
@@ -147,12 +136,7 @@ void CWnd::WindowGone(const QWidget* window) {
   if (m_hook) m_hook->Detach();
   m_hook = nullptr;
   m_window = nullptr;
-  m_timers.clear();
-  if (CWinApp* app = CWinApp::Get(); app && app->m_pMainWnd == this) {
-    // The main window is gone: the message loop ends.
-    app->m_pMainWnd = nullptr;
-    PostQuitMessage(0);
-  }
+  if (m_whenGone) std::exchange(m_whenGone, nullptr)();
   PostNcDestroy();  // may delete this object: nothing may follow
 }
 
@@ -163,7 +147,7 @@ void CWnd::DestroyWindow() {
   QWidget* window = m_window;
   window->hide();
   m_hook->Detach();
-  m_hook = nullptr;  // deleted with the window
+  m_hook = nullptr;  // deleted with the window, as are its timers
   // Child windows go with it; their objects are unbound by their destroyed hooks.
   delete window;
   m_destroying = false;
@@ -173,7 +157,7 @@ void CWnd::DestroyWindow() {
 bool CWnd::OnCmdMsg(unsigned id, Code code, CCmdUI* ui, bool queryOnly, unsigned notifyCode) {
   if (DispatchThroughTables(id, code, ui, queryOnly, notifyCode)) return true;
   if (id >= ids::kFirstRoutedToApp && id <= ids::kLastRoutedToApp)
-    if (CWinApp* app = CWinApp::Get()) return app->OnCmdMsg(id, code, ui, queryOnly, notifyCode);
+    if (CCmdTarget* app = CCmdTarget::Application()) return app->OnCmdMsg(id, code, ui, queryOnly, notifyCode);
   return false;
 }
 
@@ -185,10 +169,8 @@ void CWnd::PostCommand(unsigned id, unsigned notifyCode) {
   // the box (ending the window under it).
   if (QWidget* modal = QApplication::activeModalWidget(); modal && m_window && modal->window() != m_window->window())
     return;
-  QPointer<QWidget> window = m_window;
-  PostToLoop([this, window, id, notifyCode] {
-    if (window && FromWidget(window) == this) SendCommand(id, notifyCode);
-  });
+  // Dropped with the window; the object lives as long as its window.
+  if (m_window) PostToLoop(m_window, [this, id, notifyCode] { SendCommand(id, notifyCode); });
 }
 
 void CWnd::SendCommand(unsigned id, unsigned notifyCode) { OnCmdMsg(id, Code::Command, nullptr, false, notifyCode); }
@@ -209,3 +191,6 @@ unsigned CWnd::OnSetMessageString(unsigned) { return 0; }
 unsigned CWnd::OnPopMessageString(unsigned stringId) { return OnSetMessageString(stringId); }
 QString CWnd::OnToolTipText(unsigned) { return {}; }
 void CWnd::OnIdleUpdateCmdUI(bool) {}
+bool CWnd::OnSizeParent(QRect&, bool) { return false; }
+
+#include "wnd.moc"

@@ -34,7 +34,7 @@ class QuittingApp : public CSaturationApp {
  public:
   bool InitInstance() override {
     if (!CSaturationApp::InitInstance()) return false;
-    window_ = m_pMainWnd->GetSafeHwnd();
+    window_ = MainWnd()->GetSafeHwnd();
     socket_ = SocketFileIn(qEnvironmentVariable("XDG_RUNTIME_DIR"));
     children_ = window_->findChildren<QWidget*>().size();
     PostQuitMessage(0);  // the window is not closed first

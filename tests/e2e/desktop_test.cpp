@@ -50,7 +50,7 @@ class DesktopTest : public QObject {
 
   void cleanup() {
     if (dlg_->TrayIcon()->IsShown()) dlg_->TrayIcon()->Delete();
-    if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    if (app_->MainWnd()) app_->MainWnd()->DestroyWindow();
     RunLoopFor(0);
     delete boxes_;
     delete app_;

@@ -85,7 +85,7 @@ class RestoreCyclesTest : public QObject {
     app_ = new CSaturationApp;
     QVERIFY(app_->InitInstance());  // as the program starts: the first instance
     app_->AttachToEventLoop();
-    dlg_ = static_cast<CSaturationDlg*>(app_->m_pMainWnd);
+    dlg_ = static_cast<CSaturationDlg*>(app_->MainWnd());
     QVERIFY(dlg_ != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(dlg_->Window()));
     // Settled where it goes: with a manager, once its frame is known.
@@ -103,7 +103,7 @@ class RestoreCyclesTest : public QObject {
   }
 
   void cleanupTestCase() {
-    if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    if (app_->MainWnd()) app_->MainWnd()->DestroyWindow();
     RunLoopFor(0);
     delete app_;
   }

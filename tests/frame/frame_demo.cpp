@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   InstallTestResources();
   TestApp app;
   auto* dlg = new TestDlg;
-  app.m_pMainWnd = dlg;
+  app.SetMainWnd(dlg);
   if (!dlg->CreateDefault()) return 1;
   return app.Run();
 }

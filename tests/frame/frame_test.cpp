@@ -34,9 +34,11 @@ class FrameTest : public QObject {
   MessageBoxRecorder* boxes_ = nullptr;
   ModalGuard* guard_ = nullptr;
 
-  TestDlg* Open() {
+  TestDlg* Open(bool failTimers = false, bool failStatusBar = false) {
     auto* dlg = new TestDlg;
-    app_->m_pMainWnd = dlg;
+    dlg->failTimers = failTimers;
+    dlg->failStatusBar = failStatusBar;
+    app_->SetMainWnd(dlg);
     if (!dlg->CreateDefault()) return nullptr;
     return dlg;
   }
@@ -59,8 +61,6 @@ class FrameTest : public QObject {
  private slots:
   void init() {
     InstallTestResources();
-    CWnd::SetTimersFailForTesting(false);
-    CControlBar::FailCreationForTesting(ids::kViewStatusBar, false);
     TestDlg::commands.clear();
     TestDlg::nestedUpdates = 0;
     TestDlg::clockUpdates = 0;
@@ -73,7 +73,7 @@ class FrameTest : public QObject {
   }
 
   void cleanup() {
-    if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    if (app_->MainWnd()) app_->MainWnd()->DestroyWindow();
     RunLoopFor(0);  // lets the queued quit request pass
     QCOMPARE(TestDlg::liveCount, 0);
     QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});
@@ -386,7 +386,7 @@ class FrameTest : public QObject {
     dlg_->ToolBar().ButtonAction(0)->trigger();  // exit: through the application object
     QCOMPARE(RunLoopFor(3000), 0);
     QCOMPARE(TestDlg::liveCount, 0);
-    QVERIFY(app_->m_pMainWnd == nullptr);
+    QVERIFY(app_->MainWnd() == nullptr);
   }
 
   void closeBoxEndsTheLoopAndDeletesTheDialog() {
@@ -411,8 +411,7 @@ class FrameTest : public QObject {
   void timerFailureIsReportedAndTheDialogOpensAnyway() {
     dlg_->DestroyWindow();
     RunLoopFor(0);
-    CWnd::SetTimersFailForTesting(true);
-    dlg_ = Open();
+    dlg_ = Open(/*failTimers=*/true);
     QVERIFY(dlg_ != nullptr);
     QCOMPARE(boxes_->boxes.size(), std::size_t{1});
     QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Не могу создать таймер!"));
@@ -428,8 +427,7 @@ class FrameTest : public QObject {
     dlg_->DestroyWindow();
     RunLoopFor(0);
     InstallTestResources(/*withIcon=*/false);
-    CControlBar::FailCreationForTesting(ids::kViewStatusBar, true);
-    dlg_ = Open();
+    dlg_ = Open(/*failTimers=*/false, /*failStatusBar=*/true);
     QVERIFY(dlg_ != nullptr);
     QVERIFY(dlg_->StatusBar().GetSafeHwnd() == nullptr);
     QVERIFY(dlg_->Icon().isNull());

@@ -46,6 +46,13 @@ class TestDlg : public CModelessMain {
   TestDlg() { ++liveCount; }
   bool CreateDefault();
 
+  // A window that gets no timer, or no status bar, as when the desktop refuses them.
+  bool failTimers = false;
+  bool failStatusBar = false;
+  unsigned SetTimer(unsigned id, int periodMs) override {
+    return failTimers ? 0 : CModelessMain::SetTimer(id, periodMs);
+  }
+
   void OnDialogCommand(unsigned id) { commands.push_back(id); }
   void OnUpdateNested(CCmdUI*) { ++nestedUpdates; }
   void OnUpdateClock(CCmdUI* ui) {
@@ -58,6 +65,7 @@ class TestDlg : public CModelessMain {
 
  protected:
   ~TestDlg() override { --liveCount; }
+  bool CreateStatusBar() override { return !failStatusBar && CModelessMain::CreateStatusBar(); }
 };
 
 // Installs the test resources (strings, template 500, menu 500, bitmap, icon).

@@ -9,8 +9,8 @@ CSaturationDlg* OpenMainWindow(CWinApp* app) {
   AddAppResources(resources);
   InstallResources(std::move(resources));
   auto* dialog = new CSaturationDlg;
-  app->m_pMainWnd = dialog;
+  app->SetMainWnd(dialog);
   if (CSaturationApp::CreateMainDialog(dialog)) return dialog;
-  app->m_pMainWnd = nullptr;
+  app->SetMainWnd(nullptr);
   return nullptr;
 }

@@ -129,9 +129,7 @@ class SaturationDlgTest : public QObject {
   }
 
   void cleanup() {
-    SetKeyToggleSourceForTesting({});
-    NotifyIcon::SetServiceForTesting({});
-    if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    if (app_->MainWnd()) app_->MainWnd()->DestroyWindow();
     RunLoopFor(0);
     QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});  // every window unbound from its object
     QVERIFY(guard_->closed.empty());  // no unexpected modal box
@@ -305,7 +303,7 @@ class SaturationDlgTest : public QObject {
   void escapeDoesNotCloseAndEnterCalculates() {
     QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Escape);
     Settle();
-    QVERIFY(app_->m_pMainWnd != nullptr);
+    QVERIFY(app_->MainWnd() != nullptr);
     QVERIFY(dlg_->Window()->isVisible());
     QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Enter);
     Settle();
@@ -489,7 +487,7 @@ class SaturationDlgTest : public QObject {
     QVERIFY(program != nullptr);
     PointerClick(program, program->actionGeometry(MenuItem(ids::kAppExit)).center());
     QCOMPARE(RunLoopFor(3000), 0);
-    QVERIFY(app_->m_pMainWnd == nullptr);
+    QVERIFY(app_->MainWnd() == nullptr);
     QVERIFY(boxes_->boxes.empty());
   }
 
@@ -669,7 +667,7 @@ class SaturationDlgTest : public QObject {
   // The status panes say what they show; a lock that is off reads as empty.
   void theStatusPanesSayWhatTheyShow() {
     bool num = true;
-    SetKeyToggleSourceForTesting([&](LockKey key) { return key == LockKey::NumLock && num; });
+    dlg_->SetKeyToggleSource([&](LockKey key) { return key == LockKey::NumLock && num; });
     RunLoopFor(1100);  // an idle pass after a clock tick
     CStatusBar& bar = dlg_->StatusBar();
     const QStringList names = {QStringLiteral("Подсказка"), QStringLiteral("Num Lock"), QStringLiteral("Caps Lock"),
@@ -848,7 +846,7 @@ class SaturationDlgTest : public QObject {
 
   void lockPanesFollowTheToggles() {
     bool caps = false, num = true, scroll = false;
-    SetKeyToggleSourceForTesting([&](LockKey key) {
+    dlg_->SetKeyToggleSource([&](LockKey key) {
       return key == LockKey::CapsLock ? caps : key == LockKey::NumLock ? num : scroll;
     });
     IdlePass();
@@ -879,7 +877,7 @@ class SaturationDlgTest : public QObject {
 
   void nothingRefreshesWhileTheBarOrTheWindowIsHidden() {
     bool caps = false;
-    SetKeyToggleSourceForTesting([&](LockKey key) { return key == LockKey::CapsLock && caps; });
+    dlg_->SetKeyToggleSource([&](LockKey key) { return key == LockKey::CapsLock && caps; });
     IdlePass();
     QCOMPARE(Pane(2), QString());
     dlg_->SendCommand(ids::kViewStatusBar);
@@ -890,7 +888,7 @@ class SaturationDlgTest : public QObject {
     IdlePass();
     QCOMPARE(Pane(2), QStringLiteral("CAPS"));
 
-    NotifyIcon::SetServiceForTesting([](bool) { return true; });
+    dlg_->TrayIcon()->SetService([](bool) { return true; });
     dlg_->SendCommand(rid::kHide);
     QVERIFY(!dlg_->Window()->isVisible());
     caps = false;
@@ -921,7 +919,7 @@ class SaturationDlgTest : public QObject {
     QFETCH(TrayKind, kind);
     QFETCH(QList<QSystemTrayIcon::ActivationReason>, ignored);
     QFETCH(QSystemTrayIcon::ActivationReason, restores);
-    NotifyIcon::SetServiceForTesting([](bool) { return true; }, kind);
+    dlg_->TrayIcon()->SetService([](bool) { return true; }, kind);
     QVERIFY(dlg_->TrayIcon()->Icon() == nullptr);  // made when first wanted
     const QPoint place = dlg_->Window()->pos();
     dlg_->SendCommand(rid::kHide);
@@ -958,7 +956,7 @@ class SaturationDlgTest : public QObject {
   void aSecondActivationFindsTheWindowBack() {
     QFETCH(TrayKind, kind);
     QFETCH(QSystemTrayIcon::ActivationReason, reason);
-    NotifyIcon::SetServiceForTesting([](bool) { return true; }, kind);
+    dlg_->TrayIcon()->SetService([](bool) { return true; }, kind);
     dlg_->SendCommand(rid::kHide);
     QSystemTrayIcon* icon = dlg_->TrayIcon()->Icon();
     QVERIFY(icon != nullptr && dlg_->TrayIcon()->IsShown());
@@ -990,7 +988,7 @@ class SaturationDlgTest : public QObject {
 
   void theIconMenuRestoresOrEndsTheProgram() {
     QFETCH(int, item);
-    NotifyIcon::SetServiceForTesting([](bool) { return true; });
+    dlg_->TrayIcon()->SetService([](bool) { return true; });
     dlg_->SendCommand(rid::kHide);
     QSystemTrayIcon* icon = dlg_->TrayIcon()->Icon();
     QVERIFY(icon != nullptr);
@@ -1017,11 +1015,11 @@ class SaturationDlgTest : public QObject {
     // "Выход" removes the icon and ends the loop with 0; the window is not closed.
     QCOMPARE(RunLoopFor(3000), 0);
     QVERIFY(!dlg_->TrayIcon()->IsShown());
-    QVERIFY(app_->m_pMainWnd == dlg_);
+    QVERIFY(app_->MainWnd() == dlg_);
   }
 
   void trayServiceRefusals() {
-    NotifyIcon::SetServiceForTesting([](bool) { return false; });
+    dlg_->TrayIcon()->SetService([](bool) { return false; });
     dlg_->SendCommand(rid::kHide);
     QCOMPARE(boxes_->boxes.size(), std::size_t{1});
     QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Ошибка добавления пиктограммы!"));

@@ -116,8 +116,7 @@ class WindowLookTest : public QObject {
   }
 
   void cleanup() {
-    NotifyIcon::SetServiceForTesting({});
-    if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    if (app_->MainWnd()) app_->MainWnd()->DestroyWindow();
     RunLoopFor(0);
     QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});
     delete guard_;
@@ -188,7 +187,7 @@ class WindowLookTest : public QObject {
       box->reject();
     };
     if (trayRefuses) {
-      NotifyIcon::SetServiceForTesting([](bool) { return false; });
+      dlg_->TrayIcon()->SetService([](bool) { return false; });
       QTest::mouseClick(ToolButton(rid::kHide), Qt::LeftButton);
     } else {
       TypeAndEnter(rid::kEditTemperature, QStringLiteral("abc"));

@@ -11,6 +11,7 @@
 #include "engine/units.h"
 #include "platform/app.h"
 #include "platform/ddx.h"
+#include "platform/dialog_controls.h"
 #include "platform/launcher.h"
 #include "platform/menu.h"
 #include "platform/messagebox.h"

@@ -11,9 +11,8 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 #include "platform/cmdtarget.h"
+#include "platform/post.h"
 
 class CWnd;
 class QApplication;
@@ -56,24 +55,25 @@ class CWinApp : public CCmdTarget {
   void OnHelp();
   QString HelpFilePath() const;
 
-  CWnd* m_pMainWnd = nullptr;
+  // The main window: idle passes run for it, the application's message box
+  // stands over it, and once its window is gone the message loop ends.
+  CWnd* MainWnd() const { return m_pMainWnd; }
+  void SetMainWnd(CWnd* wnd);
 
   HS_DECLARE_MESSAGE_MAP()
 
  private:
   friend class IdleWatcher;
   void AboutToBlock();
+  CWnd* m_pMainWnd = nullptr;
   bool m_idlePending = false;
   long m_idlePasses = 0;
   QObject* m_watcher = nullptr;
 };
 
-// Runs fn from the message loop after the messages already queued.
-void PostToLoop(std::function<void()> fn);
-// Asks the message loop to end with the exit code, after what is already queued.
-void PostQuitMessage(int exitCode);
-// The application title (string 57344), the caption of every message box.
-QString ApplicationTitle();
+// The application's message box: OK, warning icon, captioned with the
+// application title, over the main window while it is shown.
+int AfxMessageBox(const QString& text);
 
 // Program entry: makes the Qt application, runs InitInstance of the
 // application object and then its loop; answers the exit code.

@@ -100,7 +100,13 @@ class CCmdTarget {
   static const MessageMap* ThisMessageMap();
   virtual const MessageMap* GetMessageMap() const { return ThisMessageMap(); }
 
+  // The application object, last stop of the commands a window routes on;
+  // null while there is none.
+  static CCmdTarget* Application();
+
  protected:
+  // The application object names itself for its lifetime.
+  static void SetApplication(CCmdTarget* app);
   bool DispatchThroughTables(unsigned id, Code code, CCmdUI* ui, bool queryOnly, unsigned notifyCode);
 };
 

@@ -4,63 +4,16 @@
 // bar over a client area that holds the controls, placed in dialog units
 // derived from the template font, as the original dialogs were.
 
-#include <QDialog>
-#include <QFont>
 #include <QPointer>
 
 #include <map>
 
+#include "platform/dialog_units.h"
+#include "platform/dialog_window.h"
 #include "platform/resources.h"
 #include "platform/wnd.h"
 
 class CDialog;
-class QMenuBar;
-
-// Pixels per dialog unit, from a font's average character width and height:
-// x pixels = x * cx / 4, y pixels = y * cy / 8.
-struct DialogUnits {
-  int cx = 0;
-  int cy = 0;
-  static DialogUnits ForFont(const QFont& font);
-  QRect ToPixels(const QRect& dialogUnits) const;
-  QSize ToPixels(const QSize& dialogUnits) const;
-};
-
-// The font a template names, on this desktop (the family falls back to the
-// desktop's sans-serif font when it is not installed).
-QFont TemplateFont(const DialogTemplate& dialog);
-
-// Makes an edit read-only or editable; a read-only edit shows the window's
-// background, as on the desktop the program came from.
-void SetEditReadOnly(QWidget* edit, bool readOnly);
-
-// The dialog's top-level window.
-class DialogWindow : public QDialog {
- public:
-  DialogWindow(CDialog* owner, QWidget* parent);
-
-  QWidget* Client() const { return client_; }
-  QMenuBar* MenuBar() const { return menuBar_; }
-  void SetMenuBar(QMenuBar* bar);
-  // Sets the client area's size; the window is fixed to it plus the menu bar.
-  void SetClientSize(const QSize& size);
-  // The whole window (menu bar and client area), in screen coordinates.
-  QRect WindowRect() const;
-  void SetWindowRect(const QRect& rect);
-
-  void accept() override;
-  void reject() override;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void LayOut();
-  CDialog* owner_;
-  QWidget* client_;
-  QMenuBar* menuBar_ = nullptr;
-};
 
 // What a data exchange is doing: loading the controls from the members or
 // saving the controls into the members. A failure ends the exchange: the
@@ -100,11 +53,6 @@ class CDialog : public CWnd {
   virtual void OnCancel();
   void OnClose() override;
 
-  // Places the visible control bars with ids first..last along the edges of
-  // the client area, stretched across its width, and answers the client
-  // rectangle they leave; with queryOnly nothing moves.
-  QRect RepositionBars(unsigned first, unsigned last, bool queryOnly);
-
   QWidget* GetDlgItem(int id) const;
   // A control's notification to this dialog, unless an exchange is running:
   // like the original, notifications raised by the exchange itself (a focus
@@ -117,13 +65,14 @@ class CDialog : public CWnd {
 
   DialogWindow* Window() const;
   QWidget* ClientArea() const;
+  // Controls and bars go into the client area, under the menu bar.
+  QWidget* ClientWidget() const override { return ClientArea(); }
   const DialogUnits& Units() const { return m_units; }
 
   HS_DECLARE_MESSAGE_MAP()
 
  private:
   bool CreateWindowFromTemplate(unsigned templateId, CWnd* parent);
-  void CreateControls(const DialogTemplate& dialog);
   void FocusFirstControl();
   DialogUnits m_units;
   std::map<int, QPointer<QWidget>> m_controls;

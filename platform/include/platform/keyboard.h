@@ -14,8 +14,9 @@ enum class LockKey { CapsLock, NumLock, ScrollLock };
 
 bool IsKeyToggled(LockKey key);
 
-// Replaces the source of toggle states, for tests; an empty function restores it.
-void SetKeyToggleSourceForTesting(std::function<bool(LockKey)> source);
+// Where a window reads toggle states from: IsKeyToggled, unless a window is
+// given another source (a test's stand-in for the keyboard).
+using KeyToggleSource = std::function<bool(LockKey)>;
 
 // Notes the native modifier mask of a key event (the fallback source).
 void NoteKeyEventModifiers(unsigned nativeModifiers);

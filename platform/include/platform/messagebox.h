@@ -1,8 +1,8 @@
 #pragma once
 
 // Message boxes behind one seam: the program shows them through
-// ShowMessageBox, and tests replace the presenter to record the texts instead
-// of opening a modal box.
+// ShowMessageBox, over the parent its caller names, and tests replace the
+// presenter to record the texts instead of opening a modal box.
 
 #include <QPointer>
 #include <QString>
@@ -28,7 +28,3 @@ using MessageBoxPresenter = std::function<int(const MessageBoxRequest&)>;
 int ShowMessageBox(const MessageBoxRequest& request);
 // Replaces the presenter; an empty function restores the real boxes.
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
-
-// The application's message box: OK, warning icon, captioned with the
-// application title, over the main window.
-int AfxMessageBox(const QString& text);

@@ -122,6 +122,8 @@ void InstallResources(ResourceSet resources);
 // String lookup with the length limit of the original string loader (255
 // characters); nullopt when the id has no string.
 std::optional<QString> LoadString(unsigned id);
+// The application title (string 57344), the caption of every message box.
+QString ApplicationTitle();
 
 // The part of a command string before its first "\n" (the status prompt) and
 // the part between the first and the second "\n" (the tooltip).

@@ -44,9 +44,11 @@ class NotifyIcon {
   // Which tray the icon lives on; known once it has been made.
   TrayKind Kind() const { return kind_; }
 
-  // Stands in for the desktop's service in tests: answers whether it accepts,
-  // and which kind of tray the icon is on.
-  static void SetServiceForTesting(std::function<bool(bool add)> service, TrayKind kind = TrayKind::XEmbed);
+  // What the icon asks of the desktop in place of its tray (a test's stand-in):
+  // whether it accepts an add (add true) or a delete, and which kind of tray
+  // the icon is on. An empty service goes back to the desktop's tray.
+  using Service = std::function<bool(bool add)>;
+  void SetService(Service service, TrayKind kind = TrayKind::XEmbed);
 
  private:
   void Make(TrayKind kind);
@@ -59,4 +61,6 @@ class NotifyIcon {
   TrayKind kind_ = TrayKind::XEmbed;
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::function<void(unsigned, NotifyIconEvent)> onEvent_;
+  Service service_;
+  TrayKind serviceKind_ = TrayKind::XEmbed;
 };

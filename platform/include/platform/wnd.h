@@ -10,7 +10,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <map>
+#include <functional>
 
 #include "platform/cmdtarget.h"
 
@@ -42,11 +42,10 @@ class CWnd : public CCmdTarget {
   QString GetWindowText() const;
 
   // A window timer: ticks arrive as OnTimer(id) every periodMs. Answers id, or
-  // 0 when the timer could not be made.
-  unsigned SetTimer(unsigned id, int periodMs);
+  // 0 when the timer could not be made (virtual, so that a window can be
+  // made to lack one).
+  virtual unsigned SetTimer(unsigned id, int periodMs);
   bool KillTimer(unsigned id);
-  // Makes every later SetTimer fail, so tests can reach the failure path.
-  static void SetTimersFailForTesting(bool fail);
 
   void DestroyWindow();
   // True from the start of DestroyWindow until the window is gone.
@@ -63,6 +62,23 @@ class CWnd : public CCmdTarget {
 
   // Plain message box (OK, no icon), captioned with the application title.
   int MessageBox(const QString& text);
+
+  // Runs fn once the window is gone (destroyed, or deleted with its parent),
+  // before PostNcDestroy; an empty fn cancels it. One watcher at a time: the
+  // application object, for its main window.
+  void WhenGone(std::function<void()> fn) { m_whenGone = std::move(fn); }
+
+  // The window a dialog puts its child windows (its controls and bars) in:
+  // the window itself unless a class keeps a client area apart.
+  virtual QWidget* ClientWidget() const { return m_window; }
+  // Places the visible control bars with ids first..last along the edges of
+  // the client widget, stretched across its width, and answers the client
+  // rectangle they leave; with queryOnly nothing moves.
+  QRect RepositionBars(unsigned first, unsigned last, bool queryOnly);
+  // A child window's share of its parent's client rectangle: a control bar
+  // takes its strip off rect (and, unless queryOnly, moves there) and answers
+  // true; other windows take nothing.
+  virtual bool OnSizeParent(QRect& rect, bool queryOnly);
 
   // Handlers for what the window's events become; all do nothing by default
   // unless said otherwise.
@@ -96,9 +112,6 @@ class CWnd : public CCmdTarget {
   friend class WindowHook;
   QPointer<QWidget> m_window;
   WindowHook* m_hook = nullptr;
-  std::map<unsigned, int> m_timers;  // window timer id -> Qt timer id
+  std::function<void()> m_whenGone;
   bool m_destroying = false;
 };
-
-// True when a timer event belongs to a window timer made by SetTimer.
-bool IsWindowTimerEvent(const QObject* receiver);

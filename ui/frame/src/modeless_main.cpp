@@ -16,9 +16,7 @@
 #include "frame/about_dialog.h"
 #include "platform/app.h"
 #include "platform/ids.h"
-#include "platform/keyboard.h"
 #include "platform/menu.h"
-#include "platform/messagebox.h"
 #include "platform/resources.h"
 
 namespace {
@@ -41,6 +39,8 @@ QPoint FramePosition(const QRect& area, const QSize& frame) {
 // a frame, the window is placed once more, by its whole frame. Without a
 // window manager there is never a frame, and the first placement stands.
 class PlaceWhenFramed : public QObject {
+  Q_OBJECT
+
  public:
   PlaceWhenFramed(QWidget* window, std::function<void()> place)
       : QObject(window), window_(window), place_(std::move(place)) {
@@ -86,8 +86,8 @@ class PlaceWhenFramed : public QObject {
 
 // --- the bars -----------------------------------------------------------------
 
-void CDialogStatusBar::Create(CWnd* parent, const unsigned* indicators, int count) {
-  if (!CStatusBar::Create(parent, kStatusBarStyle, ids::kViewStatusBar)) return;
+bool CDialogStatusBar::Create(CWnd* parent, const unsigned* indicators, int count) {
+  if (!CStatusBar::Create(parent, kStatusBarStyle, ids::kViewStatusBar)) return false;
   SetIndicators(indicators, count);  // a missing pane string only shortens the panes
   // The first pane: its own id, stretch only (with the normal border), no width of its own.
   SetPaneInfo(0, GetItemID(0), panestyle::kStretch, 0);
@@ -95,6 +95,7 @@ void CDialogStatusBar::Create(CWnd* parent, const unsigned* indicators, int coun
   // its pane is measured on.
   if (const int clock = CommandToIndex(frameids::kPaneClock); clock >= 0)
     ReservePaneText(clock, QStringLiteral("00:00:00"));
+  return true;
 }
 
 void CDialogStatusBar::OnIdleUpdateCmdUI(bool disableIfNoHandler) {
@@ -137,13 +138,10 @@ bool CModelessMain::Create(unsigned templateId, const unsigned* indicators, int 
 bool CModelessMain::OnInitDialog() {
   CModelessDialog::OnInitDialog();
 
-  m_statusBar.Create(this, m_indicators, m_indicatorCount);
+  CreateStatusBar();
   OnSetMessageString(ids::kIdleMessage);
 
-  if (m_toolBar.Create(this, kToolBarStyle, ids::kViewToolbar)) {
-    m_toolBar.LoadBitmap(m_toolbarBitmapId);
-    m_toolBar.SetButtons(m_buttons, m_buttonCount);
-  }
+  CreateToolBar();
   m_toolBar.SetBarStyle(m_toolBar.GetBarStyle() | kToolTipsFlyByDynamic);
 
   MakeRoomForBars();
@@ -158,6 +156,15 @@ bool CModelessMain::OnInitDialog() {
 
   m_timerId = SetTimer(frameids::kTimerId, frameids::kTimerPeriodMs);
   if (m_timerId == 0) AfxMessageBox(QStringLiteral("Не могу создать таймер!"));
+  return true;
+}
+
+bool CModelessMain::CreateStatusBar() { return m_statusBar.Create(this, m_indicators, m_indicatorCount); }
+
+bool CModelessMain::CreateToolBar() {
+  if (!m_toolBar.Create(this, kToolBarStyle, ids::kViewToolbar)) return false;
+  m_toolBar.LoadBitmap(m_toolbarBitmapId);
+  m_toolBar.SetButtons(m_buttons, m_buttonCount);
   return true;
 }
 
@@ -280,7 +287,7 @@ void CModelessMain::OnUpdateKeyIndicator(CCmdUI* ui) {
   const LockKey key = ui->m_nID == frameids::kPaneCaps  ? LockKey::CapsLock
                       : ui->m_nID == frameids::kPaneNum ? LockKey::NumLock
                                                         : LockKey::ScrollLock;
-  ui->Enable(IsKeyToggled(key));
+  ui->Enable(m_keyToggles ? m_keyToggles(key) : IsKeyToggled(key));
 }
 
 void CModelessMain::OnUpdateTime(CCmdUI* ui) {
@@ -291,3 +298,5 @@ void CModelessMain::OnUpdateTime(CCmdUI* ui) {
   m_statusBar.SetPaneText(m_statusBar.CommandToIndex(frameids::kPaneClock), QString::fromLatin1(text));
   ui->Enable(true);
 }
+
+#include "modeless_main.moc"

@@ -9,14 +9,16 @@
 
 #include "frame/frame_ids.h"
 #include "frame/modeless_dialog.h"
-#include "platform/controlbars.h"
+#include "platform/keyboard.h"
+#include "platform/statusbar.h"
+#include "platform/toolbar.h"
 
 // Bars that take their command states from the dialog holding them.
 class CDialogStatusBar : public CStatusBar {
  public:
   // Creates the bar along the bottom edge (control id 59393) and sets its
   // panes; the first pane stretches over the width the others leave.
-  void Create(CWnd* parent, const unsigned* indicators, int count);
+  bool Create(CWnd* parent, const unsigned* indicators, int count);
   void OnIdleUpdateCmdUI(bool disableIfNoHandler) override;
 };
 
@@ -61,10 +63,18 @@ class CModelessMain : public CModelessDialog {
   unsigned TimerId() const { return m_timerId; }
   const QIcon& Icon() const { return m_icon; }
 
+  // Where the lock-key panes read the toggles from (the keyboard unless
+  // another source is given, as a test does).
+  void SetKeyToggleSource(KeyToggleSource source) { m_keyToggles = std::move(source); }
+
   HS_DECLARE_MESSAGE_MAP()
 
  protected:
   ~CModelessMain() override = default;
+  // Make the two bars at initialisation; a bar that cannot be made is left
+  // out and the window opens without it.
+  virtual bool CreateStatusBar();
+  virtual bool CreateToolBar();
 
   QIcon m_icon;
   unsigned m_trackedMessageId = 0;
@@ -77,6 +87,7 @@ class CModelessMain : public CModelessDialog {
   unsigned m_toolbarBitmapId = 0;
   CDialogToolBar m_toolBar;
   unsigned m_timerId = 0;
+  KeyToggleSource m_keyToggles;
 
  private:
   void MakeRoomForBars();

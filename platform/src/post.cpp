@@ -1,0 +1,5 @@
+#include "platform/post.h"
+
+void PostQuitMessage(int exitCode) {
+  PostToLoop(QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); });
+}
