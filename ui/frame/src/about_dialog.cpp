@@ -1,6 +1,6 @@
 #include "frame/about_dialog.h"
 
-#include "frame/modeless_main.h"
+#include "frame/frame_ids.h"
 #include "platform/ids.h"
 
 int CAboutDlg::Run(CWnd* parent) { return DoModal(frameids::kAboutTemplate, parent); }
