@@ -127,7 +127,7 @@ bool AskToComeForward(const QString& address) {
 // Makes the fallback directory if it is not there; whether it is private is
 // checked by the caller, without following a link someone may have put there.
 QString FallbackDirectory() {
-  const QString path = QDir::tempPath() + QStringLiteral("/parovik-") + UserId();
+  QString path = QDir::tempPath() + QStringLiteral("/parovik-") + UserId();
   ::mkdir(QFile::encodeName(path).constData(), 0700);
   return path;
 }
@@ -287,7 +287,7 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::LockPath() const { return QDir(directory_).filePath(name_ + QStringLiteral(".lock")); }
 
 QString SingleInstance::SocketAddress() const {
-  const QString path = QDir(directory_).filePath(name_ + QStringLiteral(".socket"));
+  QString path = QDir(directory_).filePath(name_ + QStringLiteral(".socket"));
   sockaddr_un probe{};
   if (static_cast<std::size_t>(QFile::encodeName(path).size()) < sizeof probe.sun_path) return path;
   // Too long for a socket's file: a Linux abstract name, made from the

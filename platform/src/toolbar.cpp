@@ -139,7 +139,7 @@ QAction* FindMenuItem(const QList<QAction*>& actions, unsigned id) {
 
 QString CToolBar::ButtonName(unsigned id) const {
   if (const std::optional<QString> text = LoadString(id); text && text->contains(u'\n'))
-    if (const QString tip = TooltipPart(*text); !tip.isEmpty()) return tip;
+    if (QString tip = TooltipPart(*text); !tip.isEmpty()) return tip;
   // No tooltip: the command's item on the owner's menu bar.
   const CWnd* owner = GetParent();
   QWidget* window = owner ? owner->GetSafeHwnd() : nullptr;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/ids.h"
@@ -15,8 +16,12 @@ namespace {
 
 constexpr char kControlIdProperty[] = "hs_control_id";
 
-std::unordered_map<const QWidget*, CWnd*>& Registry() {
-  static std::unordered_map<const QWidget*, CWnd*> registry;
+// Windows are known by address, so that an entry can still be named once its
+// window has been freed.
+std::uintptr_t KeyOf(const QWidget* window) { return reinterpret_cast<std::uintptr_t>(window); }
+
+std::unordered_map<std::uintptr_t, CWnd*>& Registry() {
+  static std::unordered_map<std::uintptr_t, CWnd*> registry;
   return registry;
 }
 
@@ -57,7 +62,7 @@ CWnd::~CWnd() {
   if (m_window) {
     QWidget* window = m_window;
     m_hook->Detach();
-    Registry().erase(window);
+    Registry().erase(KeyOf(window));
     m_window = nullptr;
     delete window;
   }
@@ -69,7 +74,7 @@ const MessageMap* CWnd::ThisMessageMap() {
 }
 
 CWnd* CWnd::FromWidget(const QWidget* widget) {
-  const auto it = Registry().find(widget);
+  const auto it = Registry().find(KeyOf(widget));
   return it == Registry().end() ? nullptr : it->second;
 }
 
@@ -123,16 +128,18 @@ bool CWnd::KillTimer(unsigned id) {
 void CWnd::Attach(QWidget* window) {
   m_window = window;
   m_hook = new WindowHook(this, window);
-  Registry()[window] = this;
+  const std::uintptr_t key = KeyOf(window);
+  Registry()[key] = this;
   // Children are deleted with their parent window: unbind then.
-  QObject::connect(window, &QObject::destroyed, window, [this, window] {
+  QObject::connect(window, &QObject::destroyed, window, [this, key] {
     // By now the guarded pointer to the window is already cleared: name it.
-    if (Registry().count(window) && Registry()[window] == this && !m_destroying) WindowGone(window);
+    const auto it = Registry().find(key);
+    if (it != Registry().end() && it->second == this && !m_destroying) WindowGone(key);
   });
 }
 
-void CWnd::WindowGone(const QWidget* window) {
-  Registry().erase(window);
+void CWnd::WindowGone(std::uintptr_t key) {
+  Registry().erase(key);
   if (m_hook) m_hook->Detach();
   m_hook = nullptr;
   m_window = nullptr;
@@ -145,13 +152,14 @@ void CWnd::DestroyWindow() {
   m_destroying = true;
   OnDestroy();
   QWidget* window = m_window;
+  const std::uintptr_t key = KeyOf(window);
   window->hide();
   m_hook->Detach();
   m_hook = nullptr;  // deleted with the window, as are its timers
   // Child windows go with it; their objects are unbound by their destroyed hooks.
   delete window;
   m_destroying = false;
-  WindowGone(window);
+  WindowGone(key);
 }
 
 bool CWnd::OnCmdMsg(unsigned id, Code code, CCmdUI* ui, bool queryOnly, unsigned notifyCode) {

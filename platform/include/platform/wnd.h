@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/cmdtarget.h"
@@ -104,7 +105,7 @@ class CWnd : public CCmdTarget {
   // Binds the object to a freshly made window (taking it over) and hooks its events.
   void Attach(QWidget* window);
   // Called when the window is gone; unbinds and runs the destruction notifications.
-  void WindowGone(const QWidget* window);
+  void WindowGone(std::uintptr_t windowKey);
 
   HS_DECLARE_MESSAGE_MAP()
 
