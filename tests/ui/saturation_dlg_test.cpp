@@ -23,9 +23,13 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include "app/app_resources.h"
+#include "platform/app.h"
 #include "platform/keyboard.h"
 #include "platform/menu.h"
 #include "platform/tray.h"
@@ -133,11 +137,15 @@ class SaturationDlgTest : public QObject {
     NotifyIcon::SetServiceForTesting({});
     if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
     RunLoopFor(0);
-    QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});  // every window unbound from its object
-    QVERIFY(guard_->closed.empty());  // no unexpected modal box
+    const std::size_t bound = CWnd::BoundWindowCount();
+    const QStringList closed(guard_->closed.begin(), guard_->closed.end());
+    // Gone before the checks, which return early: the guard must not close
+    // the next test's boxes.
     delete guard_;
     delete boxes_;
     delete app_;
+    QCOMPARE(bound, std::size_t{0});  // every window unbound from its object
+    QVERIFY2(closed.isEmpty(), qPrintable(QStringLiteral("unexpected modal box: ") + closed.join(QStringLiteral(", "))));
   }
 
   void startsInTemperatureMode() {
@@ -699,8 +707,6 @@ class SaturationDlgTest : public QObject {
   // (Qt only holds back input): the window under the box takes it as a
   // disabled window would, not at all; once the box is answered it does.
   void aPressBehindAnOpenBoxDoesNothing() {
-    // Waits here run Qt's own loop (QTRY_*): the box's loop must not be ended
-    // from outside, as the application loop's time limit would.
     delete boxes_;  // a real box
     boxes_ = nullptr;
     const QPointer<QWidget> window = dlg_->Window();
@@ -709,20 +715,31 @@ class SaturationDlgTest : public QObject {
       QAccessibleInterface* button = QAccessible::queryAccessibleInterface(exit);
       if (button && button->actionInterface()) button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     };
+    // Runs the loop until whatever is queued now has been handled: a mark
+    // queued behind it has come through. Shared, as a mark that did not come
+    // through in time may still come later.
+    const auto handleQueued = [] {
+      const auto marked = std::make_shared<bool>(false);
+      PostToLoop([marked] { *marked = true; });
+      return QTest::qWaitFor([marked] { return *marked; }, 5000);
+    };
     bool pressed = false;
+    bool handledInTheBox = false;
     guard_->onModal = [&](QDialog* box) {
       if (!pressed) {
         pressed = true;
         pressExit();
-        QTest::qWait(100);  // the press had its time, inside the box's loop
+        handledInTheBox = handleQueued();  // the press had its time, inside the box's loop
       }
       box->accept();
     };
     Type(rid::kEditTemperature, QStringLiteral("1000"));  // out of range: a message
     QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Return);  // calculate
     QTRY_COMPARE_WITH_TIMEOUT(guard_->closed.size(), std::size_t{1}, 5000);
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 5000);
+    QVERIFY(handleQueued());  // and whatever the box's closing queued
     QVERIFY(pressed);
+    QVERIFY(handledInTheBox);
     QVERIFY(!window.isNull());
     QVERIFY(window->isVisible());
     guard_->closed.clear();
@@ -1048,10 +1065,12 @@ class SaturationDlgTest : public QObject {
     qputenv("PATH", QFile::encodeName(bin.path()));
     dlg_->SendCommand(rid::kCalculator);
     qputenv("PATH", path);
-    QTRY_VERIFY(QFile::exists(log));
-    QFile started(log);
-    QVERIFY(started.open(QIODevice::ReadOnly));
-    QCOMPARE(started.readAll(), QByteArray("args:0\n"));
+    // Started detached: its line comes when it comes, maybe in parts.
+    const auto logged = [&log] {
+      QFile started(log);
+      return started.open(QIODevice::ReadOnly) ? started.readAll() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(logged(), QByteArray("args:0\n"), 10000);
     QVERIFY(dlg_->m_calculatorAvailable);
     QVERIFY(boxes_->boxes.empty());
   }
