@@ -369,8 +369,8 @@ class FrameTest : public QObject {
     // No input at all: only the one-second tick leads to idle passes.
     RunLoopFor(100);
     const int start = TestDlg::clockUpdates;
-    RunLoopFor(1300);
-    QVERIFY(TestDlg::clockUpdates > start);
+    // A one-second tick, however late a busy machine delivers it.
+    QVERIFY(LoopUntil([start] { return TestDlg::clockUpdates > start; }, 5000));
     QCOMPARE(dlg_->StatusBar().ShownPaneText(4), QString::number(TestDlg::clockUpdates));
 
     // While a modal box runs its own loop, ticks arrive but nothing is refreshed.

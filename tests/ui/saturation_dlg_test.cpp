@@ -678,7 +678,6 @@ class SaturationDlgTest : public QObject {
   void theStatusPanesSayWhatTheyShow() {
     bool num = true;
     SetKeyToggleSourceForTesting([&](LockKey key) { return key == LockKey::NumLock && num; });
-    RunLoopFor(1100);  // an idle pass after a clock tick
     CStatusBar& bar = dlg_->StatusBar();
     const QStringList names = {QStringLiteral("Подсказка"), QStringLiteral("Num Lock"), QStringLiteral("Caps Lock"),
                                QStringLiteral("Scroll Lock"), QStringLiteral("Время")};
@@ -695,11 +694,13 @@ class SaturationDlgTest : public QObject {
         }
       return QStringLiteral("(none)");
     };
+    // An idle pass after a clock tick, however late a busy machine delivers it.
+    LoopUntil([&] { return read(QStringLiteral("Num Lock")) == QStringLiteral("NUM"); });
     QCOMPARE(read(QStringLiteral("Num Lock")), QStringLiteral("NUM"));
     QCOMPARE(read(QStringLiteral("Caps Lock")), QString());
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(read(QStringLiteral("Время"))).hasMatch());
     num = false;
-    RunLoopFor(1100);
+    LoopUntil([&] { return read(QStringLiteral("Num Lock")).isEmpty(); });  // at the next tick's idle pass
     QCOMPARE(read(QStringLiteral("Num Lock")), QString());
   }
 
