@@ -59,5 +59,5 @@ owner = x.XGetSelectionOwner(display, selection)
 x.XCloseDisplay(display)
 sys.exit(0 if owner else 1)'
 }
-wait_until 30 tray_owns_selection || { echo "trayer did not take the notification area (_NET_SYSTEM_TRAY_S0)"; exit 1; }
+wait_until 30 tray_owns_selection || { echo "trayer did not take the notification area's selection within 30 s"; exit 1; }
 "$@"
