@@ -54,8 +54,14 @@ for case in "${cases[@]}"; do
     cat "$work/stderr$n"
     failed=$((failed + 1))
   fi
-  # The next case starts with no window of ours left.
+  # The next case starts with no window of ours left (one left over would
+  # count as the next case's window).
   for _ in $(seq 50); do [[ $(windows) -eq 0 ]] && break; sleep 0.1; done
+  if [[ $(windows) -ne 0 ]]; then
+    echo "FAIL: $name: the window is still up 5 s after the program was ended"
+    failed=$((failed + 1))
+    break
+  fi
 done
 
 output=$(env -u XDG_SESSION_TYPE XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY=$wl QT_QPA_PLATFORM=wayland \

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -40,15 +41,16 @@ class SingleInstanceTest : public QObject {
     for (const auto& p : processes_) running += p->state() == QProcess::Running;
     return running;
   }
-  // Waits until the first instance holds the lock and listens.
-  static void WaitUntilListening(const QString& dir) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-      for (const QString& name : QDir(dir).entryList())
-        if (name.endsWith(QStringLiteral(".socket"))) return;
-      QTest::qWait(50);
-    }
+  // Waits until the first instance holds the lock and listens; false if it
+  // did not within 10 s. (A socket is a system file to QDir.)
+  [[nodiscard]] static bool WaitUntilListening(const QString& dir) {
+    return QTest::qWaitFor(
+        [&dir] {
+          const QStringList names = QDir(dir).entryList(QDir::Files | QDir::System);
+          return std::any_of(names.begin(), names.end(),
+                             [](const QString& name) { return name.endsWith(QStringLiteral(".socket")); });
+        },
+        10000);
   }
 
  private slots:
@@ -71,7 +73,7 @@ class SingleInstanceTest : public QObject {
 
   void aSecondStartExitsAtOnceAndLeavesTheFirst() {
     QProcess* first = Start();
-    WaitUntilListening(runtime_->path());
+    QVERIFY2(WaitUntilListening(runtime_->path()), "the first instance did not listen within 10 s");
     QElapsedTimer timer;
     timer.start();
     QProcess* second = Start();
@@ -84,7 +86,7 @@ class SingleInstanceTest : public QObject {
 
   void aServerLeftByAKilledInstanceDoesNotBlock() {
     QProcess* first = Start();
-    WaitUntilListening(runtime_->path());
+    QVERIFY2(WaitUntilListening(runtime_->path()), "the first instance did not listen within 10 s");
     ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
     QVERIFY(first->waitForFinished(5000));
     // Its lock and socket files are still there.

@@ -43,6 +43,8 @@ timeout 20 "$program"
 rc=$?
 elapsed=$((($(date +%s%N) - start) / 1000000))
 if [[ $rc -eq 0 ]]; then pass "second start exits 0 (${elapsed} ms)"; else fail "second start exit code $rc"; fi
+# Nothing to wait for: a second window, had anything opened one, would be up
+# within half a second; none may come.
 sleep 0.5
 count=$(windows | wc -l)
 if [[ $count -eq 1 ]]; then pass "still one window"; else fail "$count windows after the second start"; fi

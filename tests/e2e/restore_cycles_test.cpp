@@ -231,7 +231,7 @@ class RestoreCyclesTest : public QObject {
     QElapsedTimer limit;
     limit.start();
     QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
+    QObject::connect(&user, &QTimer::timeout, &user, [&] {
       auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (open != nullptr && open != box) {
         box = open;

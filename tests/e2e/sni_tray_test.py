@@ -27,6 +27,7 @@ Scenarios:
 """
 
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -102,6 +103,10 @@ class Run:
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(ready_w,))
         os.close(ready_w)
         with os.fdopen(ready_r) as ready:
+            # A server that neither comes up nor exits fails here, not at
+            # ctest's time-out.
+            if not select.select([ready], [], [], 30)[0]:
+                raise Failure("Xvfb did not start on %s within 30 s" % self.display)
             answer = ready.readline().strip()
         if answer != self.display[1:]:
             raise Failure("Xvfb did not start on %s (is the display taken?)" % self.display)

@@ -47,7 +47,8 @@ export WAYLAND_DISPLAY=$socket
 # Qt joins the accessibility bus only once it exists, so it is started first.
 # shellcheck disable=SC2016
 dbus-run-session -- bash -c '
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null || exit 1
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
+    { echo "FAIL: the accessibility bus did not start"; exit 1; }
   exec /usr/bin/python3 "$1" "$2" "$3" "$4"' bash "$here/wayland_atspi.py" $scenario "$program" "$runtime/protocol.log" 2>&1 |
   grep -v -e '^dbus-daemon\[[0-9]*\]' -e '^SpiRegistry daemon'
 exit "${PIPESTATUS[0]}"

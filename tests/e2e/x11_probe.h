@@ -34,9 +34,8 @@ QList<WId> FrameChain(WId id);
 // Where the tray shows this program's icon: its small viewable window.
 QRect TrayIconOnScreen();
 
-// Waits on a condition while events are processed. Not by running and
-// quitting the application's loop: quitting it would end every loop the
-// program runs inside it too (a message box, a wait for the window manager).
+// Waits on a condition while Qt processes events, up to ms; answers whether
+// it held. Qt's own wait: the application loop's idle passes do not run.
 template <class F>
 bool WaitFor(F condition, int ms = 10000) {
   QElapsedTimer timer;

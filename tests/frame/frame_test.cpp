@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -75,11 +76,17 @@ class FrameTest : public QObject {
   void cleanup() {
     if (app_->MainWnd()) app_->MainWnd()->DestroyWindow();
     RunLoopFor(0);  // lets the queued quit request pass
-    QCOMPARE(TestDlg::liveCount, 0);
-    QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});
+    const int live = TestDlg::liveCount;
+    const std::size_t bound = CWnd::BoundWindowCount();
+    const QStringList closed(guard_->closed.begin(), guard_->closed.end());
+    // Gone before the checks, which return early: the guard must not close
+    // the next test's boxes.
     delete guard_;
     delete boxes_;
     delete app_;
+    QCOMPARE(live, 0);
+    QCOMPARE(bound, std::size_t{0});
+    QVERIFY2(closed.isEmpty(), qPrintable(QStringLiteral("unexpected modal box: ") + closed.join(QStringLiteral(", "))));
   }
 
   void growsByTheBarsAndMovesControlsDown() {
@@ -355,31 +362,59 @@ class FrameTest : public QObject {
     RunLoopFor(300);
     QCOMPARE(guard_->closed.size(), std::size_t{2});
     QVERIFY(dlg_->Window()->isVisible());  // the About box changes nothing
+    guard_->closed.clear();  // both boxes were expected
   }
 
   void idlePassFollowsATimerTickButNotUnderAModalBox() {
     // No input at all: only the one-second tick leads to idle passes.
     RunLoopFor(100);
     const int start = TestDlg::clockUpdates;
-    RunLoopFor(1300);
-    QVERIFY(TestDlg::clockUpdates > start);
+    // A one-second tick, however late a busy machine delivers it.
+    QVERIFY(LoopUntil([start] { return TestDlg::clockUpdates > start; }, 5000));
     QCOMPARE(dlg_->StatusBar().ShownPaneText(4), QString::number(TestDlg::clockUpdates));
 
     // While a modal box runs its own loop, ticks arrive but nothing is refreshed.
     int duringModal = -1;
+    int atAnswer = -1;
     guard_->onModal = [&](QDialog* box) {
       if (duringModal < 0) {
         duringModal = TestDlg::clockUpdates;
-        QTimer::singleShot(1500, box, [box, &duringModal] {
-          QCOMPARE(TestDlg::clockUpdates, duringModal);
+        // Noted, and checked once the box is gone: a failed check in here
+        // would leave the box up.
+        QTimer::singleShot(1500, box, [box, &atAnswer] {
+          atAnswer = TestDlg::clockUpdates;
           box->reject();
         });
       }
     };
     dlg_->SendCommand(40003);  // the About box, modal
     QVERIFY(duringModal >= 0);
+    QCOMPARE(atAnswer, duringModal);
+    guard_->closed.clear();  // the box was expected
     RunLoopFor(100);  // the first pass after the box closes brings the panes up to date
     QVERIFY(TestDlg::clockUpdates > duringModal);
+  }
+
+  // The loop's time limit ends the loop, not a box running its own loop
+  // inside it: the box stays up until it is answered, then the loop ends.
+  void aBoxOutlastsTheLoopsTimeLimit() {
+    bool opened = false;
+    bool answered = false;
+    guard_->onModal = [&](QDialog* box) {
+      if (opened) return;
+      opened = true;
+      QTimer::singleShot(300, box, [box, &answered] {
+        answered = true;
+        box->reject();
+      });
+    };
+    QTest::mouseClick(dlg_->ToolBar().ButtonWidget(7), Qt::LeftButton);  // About, run from the loop
+    QCOMPARE(RunLoopFor(50), kTimedOut);
+    QVERIFY(opened);
+    QVERIFY(answered);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(guard_->closed, std::vector<QString>{QStringLiteral("About Parovik")});
+    guard_->closed.clear();  // the box was expected
   }
 
   void exitCommandEndsTheLoopAndDeletesTheDialog() {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -34,24 +35,27 @@ class ModalGuard {
  public:
   ModalGuard();
   ~ModalGuard();
-  // Titles of the modal windows that were closed.
+  // Titles of the modal windows that were closed, each box once.
   std::vector<QString> closed;
-  // Answer to give the box; Reject by default.
+  // Answer to give the box; Reject by default. Called at each look while the
+  // box is up, so it may answer later.
   std::function<void(QDialog*)> onModal;
 
  private:
   QTimer timer_;
+  QPointer<QDialog> seen_;
 };
 
 // Runs the application's message loop for ms milliseconds, so idle processing
 // runs as in the program. Answers the loop's exit code:
 // kTimedOut when the time ran out, else the code the program asked to exit with.
+// A loop running inside it when the time is up (a modal box) is left to end
+// first: the time limit never closes a box.
 inline constexpr int kTimedOut = -12345;
 int RunLoopFor(int ms);
 
 // Runs the application's loop (with its idle passes) until the condition
-// holds, up to ms; answers whether it held. Not while a modal box is to come:
-// the loop ends on a timer, and that would end the box's own loop as well.
+// holds, up to ms; answers whether it held.
 template <class F>
 bool LoopUntil(F condition, int ms = 5000) {
   QElapsedTimer waited;

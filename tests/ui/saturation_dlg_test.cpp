@@ -23,9 +23,13 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include "app/app_resources.h"
+#include "platform/app.h"
 #include "platform/keyboard.h"
 #include "platform/menu.h"
 #include "platform/tray.h"
@@ -131,11 +135,15 @@ class SaturationDlgTest : public QObject {
   void cleanup() {
     if (app_->MainWnd()) app_->MainWnd()->DestroyWindow();
     RunLoopFor(0);
-    QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});  // every window unbound from its object
-    QVERIFY(guard_->closed.empty());  // no unexpected modal box
+    const std::size_t bound = CWnd::BoundWindowCount();
+    const QStringList closed(guard_->closed.begin(), guard_->closed.end());
+    // Gone before the checks, which return early: the guard must not close
+    // the next test's boxes.
     delete guard_;
     delete boxes_;
     delete app_;
+    QCOMPARE(bound, std::size_t{0});  // every window unbound from its object
+    QVERIFY2(closed.isEmpty(), qPrintable(QStringLiteral("unexpected modal box: ") + closed.join(QStringLiteral(", "))));
   }
 
   void startsInTemperatureMode() {
@@ -668,7 +676,6 @@ class SaturationDlgTest : public QObject {
   void theStatusPanesSayWhatTheyShow() {
     bool num = true;
     dlg_->SetKeyToggleSource([&](LockKey key) { return key == LockKey::NumLock && num; });
-    RunLoopFor(1100);  // an idle pass after a clock tick
     CStatusBar& bar = dlg_->StatusBar();
     const QStringList names = {QStringLiteral("Подсказка"), QStringLiteral("Num Lock"), QStringLiteral("Caps Lock"),
                                QStringLiteral("Scroll Lock"), QStringLiteral("Время")};
@@ -685,11 +692,13 @@ class SaturationDlgTest : public QObject {
         }
       return QStringLiteral("(none)");
     };
+    // An idle pass after a clock tick, however late a busy machine delivers it.
+    LoopUntil([&] { return read(QStringLiteral("Num Lock")) == QStringLiteral("NUM"); });
     QCOMPARE(read(QStringLiteral("Num Lock")), QStringLiteral("NUM"));
     QCOMPARE(read(QStringLiteral("Caps Lock")), QString());
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(read(QStringLiteral("Время"))).hasMatch());
     num = false;
-    RunLoopFor(1100);
+    LoopUntil([&] { return read(QStringLiteral("Num Lock")).isEmpty(); });  // at the next tick's idle pass
     QCOMPARE(read(QStringLiteral("Num Lock")), QString());
   }
 
@@ -697,8 +706,6 @@ class SaturationDlgTest : public QObject {
   // (Qt only holds back input): the window under the box takes it as a
   // disabled window would, not at all; once the box is answered it does.
   void aPressBehindAnOpenBoxDoesNothing() {
-    // Waits here run Qt's own loop (QTRY_*): the box's loop must not be ended
-    // from outside, as the application loop's time limit would.
     delete boxes_;  // a real box
     boxes_ = nullptr;
     const QPointer<QWidget> window = dlg_->Window();
@@ -707,20 +714,31 @@ class SaturationDlgTest : public QObject {
       QAccessibleInterface* button = QAccessible::queryAccessibleInterface(exit);
       if (button && button->actionInterface()) button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     };
+    // Runs the loop until whatever is queued now has been handled: a mark
+    // queued behind it has come through. Shared, as a mark that did not come
+    // through in time may still come later.
+    const auto handleQueued = [] {
+      const auto marked = std::make_shared<bool>(false);
+      PostToLoop(QCoreApplication::instance(), [marked] { *marked = true; });
+      return QTest::qWaitFor([marked] { return *marked; }, 5000);
+    };
     bool pressed = false;
+    bool handledInTheBox = false;
     guard_->onModal = [&](QDialog* box) {
       if (!pressed) {
         pressed = true;
         pressExit();
-        QTest::qWait(100);  // the press had its time, inside the box's loop
+        handledInTheBox = handleQueued();  // the press had its time, inside the box's loop
       }
       box->accept();
     };
     Type(rid::kEditTemperature, QStringLiteral("1000"));  // out of range: a message
     QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Return);  // calculate
     QTRY_COMPARE_WITH_TIMEOUT(guard_->closed.size(), std::size_t{1}, 5000);
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 5000);
+    QVERIFY(handleQueued());  // and whatever the box's closing queued
     QVERIFY(pressed);
+    QVERIFY(handledInTheBox);
     QVERIFY(!window.isNull());
     QVERIFY(window->isVisible());
     guard_->closed.clear();
@@ -1046,10 +1064,12 @@ class SaturationDlgTest : public QObject {
     qputenv("PATH", QFile::encodeName(bin.path()));
     dlg_->SendCommand(rid::kCalculator);
     qputenv("PATH", path);
-    QTRY_VERIFY(QFile::exists(log));
-    QFile started(log);
-    QVERIFY(started.open(QIODevice::ReadOnly));
-    QCOMPARE(started.readAll(), QByteArray("args:0\n"));
+    // Started detached: its line comes when it comes, maybe in parts.
+    const auto logged = [&log] {
+      QFile started(log);
+      return started.open(QIODevice::ReadOnly) ? started.readAll() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(logged(), QByteArray("args:0\n"), 10000);
     QVERIFY(dlg_->m_calculatorAvailable);
     QVERIFY(boxes_->boxes.empty());
   }

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
@@ -118,9 +119,14 @@ class WindowLookTest : public QObject {
   void cleanup() {
     if (app_->MainWnd()) app_->MainWnd()->DestroyWindow();
     RunLoopFor(0);
-    QCOMPARE(CWnd::BoundWindowCount(), std::size_t{0});
+    const std::size_t bound = CWnd::BoundWindowCount();
+    const QStringList closed(guard_->closed.begin(), guard_->closed.end());
+    // Gone before the checks, which return early: the guard must not close
+    // the next test's boxes.
     delete guard_;
     delete app_;
+    QCOMPARE(bound, std::size_t{0});
+    QVERIFY2(closed.isEmpty(), qPrintable(QStringLiteral("unexpected modal box: ") + closed.join(QStringLiteral(", "))));
   }
 
   void placedInTheWorkAreaWithItsTopLeftInside() {
@@ -205,6 +211,7 @@ class WindowLookTest : public QObject {
     const int screen = dlg_->Window()->screen()->availableGeometry().width();
     QVERIFY2(width >= std::min(caption, screen),
              qPrintable(QStringLiteral("box %1 wide, caption needs %2").arg(width).arg(caption)));
+    guard_->closed.clear();  // the box was expected
   }
 
   void numbersWiderThanTheirEditShowFromTheirFirstCharacter() {
@@ -276,6 +283,7 @@ class WindowLookTest : public QObject {
     QVERIFY(LoopUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     QVERIFY(dlg_->Window()->isVisible());
     QCOMPARE(guard_->closed.size(), std::size_t{1});
+    guard_->closed.clear();  // the box was expected
   }
 
   void f1SaysInRussianThatTheHelpFileIsMissing_data() {
