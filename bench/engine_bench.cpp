@@ -69,8 +69,8 @@ void FullCalculationByTemperature(benchmark::State& state) {
     const Input& in = inputs[i++ % inputs.size()];
     if (!CheckTemperatureRange(in.value, in.unit, kIgnore)) continue;
     const double t = ToCelsius(in.value, in.unit);
-    double out[5] = {HWaterByTemperature(t), HSteamByTemperature(t), SWaterByTemperature(t),
-                     SSteamByTemperature(t), FromPascal(PressureByTemperature(t), in.partnerUnit)};
+    double out[5] = {HWaterByTemperature(t), HSteamByTemperature(t), SWaterByTemperature(t), SSteamByTemperature(t),
+                     FromPascal(PressureByTemperature(t), in.partnerUnit)};
     benchmark::DoNotOptimize(out);
   }
   state.SetItemsProcessed(state.iterations());

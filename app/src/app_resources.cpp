@@ -47,7 +47,8 @@ void AddMainDialog(ResourceSet& r) {
   d.size = {249, 153};
   d.fontFamily = QStringLiteral("System");
   d.fontPointSize = 11;
-  d.style = dlgstyle::kVisible | dlgstyle::kCaption | dlgstyle::kSysMenu | dlgstyle::kMinimizeBox | dlgstyle::kAppWindow;
+  d.style =
+      dlgstyle::kVisible | dlgstyle::kCaption | dlgstyle::kSysMenu | dlgstyle::kMinimizeBox | dlgstyle::kAppWindow;
   d.menuId = rid::kMainDialog;
   const std::uint32_t valueEdit = kBorder | kTabStop | kNoHideSel;  // no auto-scroll: input stops at the width
   const std::uint32_t resultEdit = kBorder | kReadOnly | kAutoHScroll | kTabStop;
@@ -83,7 +84,8 @@ void AddMenus(ResourceSet& r) {
   const auto T = [](const char* text) { return QString::fromUtf8(text); };
   MenuTemplate main;
   main.items = {
-      M::Popup(T("&Программа"), {M::Item(T("&Спрятать"), rid::kHide), M::Separator(), M::Item(T("&Выход"), ids::kAppExit)}),
+      M::Popup(T("&Программа"),
+               {M::Item(T("&Спрятать"), rid::kHide), M::Separator(), M::Item(T("&Выход"), ids::kAppExit)}),
       M::Popup(T("&Вид"), {M::Item(T("&Строка состояния"), ids::kViewStatusBar),
                            M::Item(T("&Панель инструментов"), ids::kViewToolbar)}),
       M::Popup(T("&Приложения"), {M::Item(T("&Калькулятор"), rid::kCalculator)}),

@@ -15,8 +15,12 @@ void AddFrameResources(ResourceSet& resources) {
   about.controls = {
       {102, ControlKind::Icon, {}, {11, 17, 20, 20}, 0, 102},
       {-1, ControlKind::Static, QStringLiteral("Parovik, версия 1.0.0.1"), {40, 23, 119, 8}, 0, 0},
-      {static_cast<int>(ids::kOk), ControlKind::DefPushButton, QStringLiteral("OK"), {218, 7, 50, 14},
-       ctlstyle::kTabStop | ctlstyle::kGroup, 0},
+      {static_cast<int>(ids::kOk),
+       ControlKind::DefPushButton,
+       QStringLiteral("OK"),
+       {218, 7, 50, 14},
+       ctlstyle::kTabStop | ctlstyle::kGroup,
+       0},
       {-1, ControlKind::Static, QStringLiteral("2026 год"), {40, 35, 44, 8}, 0, 0},
   };
   resources.AddDialog(frameids::kAboutTemplate, std::move(about));
