@@ -213,7 +213,7 @@ void CSaturationDlg::OnRestore() {
   RunWhenWindowSettled([this, window = QPointer<QWidget>(Window())] { Restore(window); });
 }
 
-void CSaturationDlg::Restore(QPointer<QWidget> window) {
+void CSaturationDlg::Restore(const QPointer<QWidget>& window) {
   if (!window) return;
   const WindowChangeScope changing;
   // Shown first in the normal state rather than iconic, so that a failure
