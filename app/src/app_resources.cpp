@@ -4,6 +4,8 @@
 #include <QPixmap>
 
 #include "frame/about_dialog.h"
+#include "frame/frame_ids.h"
+#include "parovik_version.h"
 #include "platform/ids.h"
 #include "ui/resource_ids.h"
 
@@ -23,7 +25,6 @@ void AddStrings(ResourceSet& r) {
       {rid::kTrayExit, "Выход из программы"},
       {rid::kCalculator, "Вызов стандартного калькулятора Windows"},
       {rid::kAbout, "О программе..\nО программе.."},
-      {ids::kAppTitle, "Расчет свойств воды и пара на линии насыщения"},
       {ids::kIdleMessage, " "},
       {ids::kAppExit, "Выход из программы\nВыход"},
       {rid::kPaneCaps, "CAPS"},
@@ -34,6 +35,8 @@ void AddStrings(ResourceSet& r) {
       {ids::kViewStatusBar, "Показать/спрятать строку состояния"},
   };
   for (const auto& s : strings) r.AddString(s.id, QString::fromUtf8(s.text));
+  r.AddString(ids::kAppTitle, AppTitle());
+  r.AddString(frameids::kAboutProgramString, QStringLiteral("Parovik, версия ") + QLatin1String(kParovikVersion));
 }
 
 ControlTemplate Control(int id, ControlKind kind, const char* text, QRect rect, std::uint32_t style = 0) {
