@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   dialog.setWindowTitle(QStringLiteral("Baseline dialog"));
   dialog.setFixedSize(560, 412);
   auto* menu = new QMenuBar(&dialog);
-  for (const char* title : {"Program", "View", "Applications", "?"}) menu->addMenu(QString::fromLatin1(title))->addAction(QStringLiteral("Item"));
+  for (const char* title : {"Program", "View", "Applications", "?"})
+    menu->addMenu(QString::fromLatin1(title))->addAction(QStringLiteral("Item"));
   menu->setGeometry(0, 0, 560, 22);
   auto* tools = new QToolBar(&dialog);
   for (int i = 0; i < 4; ++i) {
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
     (new QLabel(QStringLiteral("kJ/kg"), &dialog))->setGeometry(410, 222 + 38 * i, 100, 22);
   }
   auto* status = new QStatusBar(&dialog);
-  for (const char* pane : {" ", "NUM", "CAPS", "SCRL", "HH:MM "}) status->addWidget(new QLabel(QString::fromLatin1(pane)));
+  for (const char* pane : {" ", "NUM", "CAPS", "SCRL", "HH:MM "})
+    status->addWidget(new QLabel(QString::fromLatin1(pane)));
   status->setGeometry(0, 388, 560, 24);
   dialog.show();
   return app.exec();

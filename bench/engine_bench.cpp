@@ -51,7 +51,7 @@ const RangeReporter kIgnore = [](const std::string&) {};
 void FullCalculationByPressure(benchmark::State& state) {
   const std::vector<Input> inputs = PressureSweep();
   std::size_t i = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const Input& in = inputs[i++ % inputs.size()];
     if (!CheckPressureRange(in.value, in.unit, kIgnore)) continue;
     const double p = ToPascal(in.value, in.unit);
@@ -65,12 +65,12 @@ void FullCalculationByPressure(benchmark::State& state) {
 void FullCalculationByTemperature(benchmark::State& state) {
   const std::vector<Input> inputs = TemperatureSweep();
   std::size_t i = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const Input& in = inputs[i++ % inputs.size()];
     if (!CheckTemperatureRange(in.value, in.unit, kIgnore)) continue;
     const double t = ToCelsius(in.value, in.unit);
-    double out[5] = {HWaterByTemperature(t), HSteamByTemperature(t), SWaterByTemperature(t),
-                     SSteamByTemperature(t), FromPascal(PressureByTemperature(t), in.partnerUnit)};
+    double out[5] = {HWaterByTemperature(t), HSteamByTemperature(t), SWaterByTemperature(t), SSteamByTemperature(t),
+                     FromPascal(PressureByTemperature(t), in.partnerUnit)};
     benchmark::DoNotOptimize(out);
   }
   state.SetItemsProcessed(state.iterations());

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test:
+# Installs what is missing, builds and runs every test, both builds with our
+# warnings as errors (HS_WERROR):
 #  1. the main build (g++): unit tests in "C" and ru_RU.UTF-8, the table
 #     generator check, a benchmark smoke run;
 #  2. the sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer):
@@ -9,11 +10,11 @@ cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
 
-cmake -S . -B build -G Ninja
+cmake -S . -B build -G Ninja -DHS_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
 
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja \
-  -DHS_SANITIZE=ON -DHS_FUZZ=ON -DHS_BUILD_BENCH=OFF
+  -DHS_SANITIZE=ON -DHS_FUZZ=ON -DHS_BUILD_BENCH=OFF -DHS_WERROR=ON
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j2

@@ -4,6 +4,8 @@
 #include <QPixmap>
 
 #include "frame/about_dialog.h"
+#include "frame/frame_ids.h"
+#include "parovik_version.h"
 #include "platform/ids.h"
 #include "ui/resource_ids.h"
 
@@ -23,7 +25,6 @@ void AddStrings(ResourceSet& r) {
       {rid::kTrayExit, "Выход из программы"},
       {rid::kCalculator, "Вызов стандартного калькулятора Windows"},
       {rid::kAbout, "О программе..\nО программе.."},
-      {ids::kAppTitle, "Расчет свойств воды и пара на линии насыщения"},
       {ids::kIdleMessage, " "},
       {ids::kAppExit, "Выход из программы\nВыход"},
       {rid::kPaneCaps, "CAPS"},
@@ -34,6 +35,8 @@ void AddStrings(ResourceSet& r) {
       {ids::kViewStatusBar, "Показать/спрятать строку состояния"},
   };
   for (const auto& s : strings) r.AddString(s.id, QString::fromUtf8(s.text));
+  r.AddString(ids::kAppTitle, AppTitle());
+  r.AddString(frameids::kAboutProgramString, QStringLiteral("Parovik, версия ") + QLatin1String(kParovikVersion));
 }
 
 ControlTemplate Control(int id, ControlKind kind, const char* text, QRect rect, std::uint32_t style = 0) {
@@ -47,7 +50,8 @@ void AddMainDialog(ResourceSet& r) {
   d.size = {249, 153};
   d.fontFamily = QStringLiteral("System");
   d.fontPointSize = 11;
-  d.style = dlgstyle::kVisible | dlgstyle::kCaption | dlgstyle::kSysMenu | dlgstyle::kMinimizeBox | dlgstyle::kAppWindow;
+  d.style =
+      dlgstyle::kVisible | dlgstyle::kCaption | dlgstyle::kSysMenu | dlgstyle::kMinimizeBox | dlgstyle::kAppWindow;
   d.menuId = rid::kMainDialog;
   const std::uint32_t valueEdit = kBorder | kTabStop | kNoHideSel;  // no auto-scroll: input stops at the width
   const std::uint32_t resultEdit = kBorder | kReadOnly | kAutoHScroll | kTabStop;
@@ -83,7 +87,8 @@ void AddMenus(ResourceSet& r) {
   const auto T = [](const char* text) { return QString::fromUtf8(text); };
   MenuTemplate main;
   main.items = {
-      M::Popup(T("&Программа"), {M::Item(T("&Спрятать"), rid::kHide), M::Separator(), M::Item(T("&Выход"), ids::kAppExit)}),
+      M::Popup(T("&Программа"),
+               {M::Item(T("&Спрятать"), rid::kHide), M::Separator(), M::Item(T("&Выход"), ids::kAppExit)}),
       M::Popup(T("&Вид"), {M::Item(T("&Строка состояния"), ids::kViewStatusBar),
                            M::Item(T("&Панель инструментов"), ids::kViewToolbar)}),
       M::Popup(T("&Приложения"), {M::Item(T("&Калькулятор"), rid::kCalculator)}),

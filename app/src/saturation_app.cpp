@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/app_resources.h"
+#include "parovik_version.h"
 #include "platform/ids.h"
 #include "platform/single_instance.h"
 #include "ui/resource_ids.h"
@@ -26,7 +27,7 @@ bool CSaturationApp::InitInstance() {
   QApplication::setApplicationName(QStringLiteral("parovik"));
   // The desktop entry's id: Wayland compositors take the window's icon and name from it.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.parovik.Parovik"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+  QApplication::setApplicationVersion(QLatin1String(kParovikVersion));
   // Closing the window is the window's own business (it ends the loop itself).
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -28,8 +28,7 @@ constexpr double SaturationRow::*kColumnMembers[COLUMN_COUNT] = {
 }  // namespace
 
 double LookupProperty(double x, int keyColumn, int valueColumn, int digits) {
-  if (keyColumn < 0 || keyColumn >= COLUMN_COUNT || valueColumn < 0 || valueColumn >= COLUMN_COUNT)
-    return NO_VALUE;
+  if (keyColumn < 0 || keyColumn >= COLUMN_COUNT || valueColumn < 0 || valueColumn >= COLUMN_COUNT) return NO_VALUE;
   const auto key = kColumnMembers[keyColumn];
   const auto value = kColumnMembers[valueColumn];
   // A plain scan from the first row over the intervals (k[i], k[i+1]], open

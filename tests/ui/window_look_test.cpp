@@ -27,6 +27,7 @@
 #include "app/app_resources.h"
 #include "gui_test_support.h"
 #include "main_window.h"
+#include "parovik_version.h"
 #include "platform/menu.h"
 #include "platform/tray.h"
 #include "ui/resource_ids.h"
@@ -284,6 +285,29 @@ class WindowLookTest : public QObject {
     QVERIFY(dlg_->Window()->isVisible());
     QCOMPARE(guard_->closed.size(), std::size_t{1});
     guard_->closed.clear();  // the box was expected
+  }
+
+  // The About box names the program and the version the build was made as,
+  // whole at every scale.
+  void aboutBoxNamesTheProgramAndItsVersion() {
+    QStringList lines;
+    QStringList clipped;
+    guard_->onModal = [&](QDialog* box) {
+      for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;  // the icon
+        lines << label->text();
+        if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+          clipped << label->text();
+      }
+      box->reject();
+    };
+    QTest::mouseClick(ToolButton(rid::kAbout), Qt::LeftButton);
+    // Not LoopUntil: the end of its loop would end the box's loop too.
+    QTRY_VERIFY(!lines.isEmpty());
+    QVERIFY2(lines.contains(QStringLiteral("Parovik, версия ") + QLatin1String(kParovikVersion)),
+             qPrintable(lines.join(u'|')));
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'|')));
+    QVERIFY(LoopUntil([] { return QApplication::activeModalWidget() == nullptr; }));
   }
 
   void f1SaysInRussianThatTheHelpFileIsMissing_data() {

@@ -214,7 +214,7 @@ void CSaturationDlg::OnRestore() {
   RunWhenWindowSettled([this, window = QPointer<QWidget>(Window())] { Restore(window); });
 }
 
-void CSaturationDlg::Restore(QPointer<QWidget> window) {
+void CSaturationDlg::Restore(const QPointer<QWidget>& window) {
   if (!window) return;
   const WindowChangeScope changing;
   // Shown first in the normal state rather than iconic, so that a failure
@@ -228,7 +228,8 @@ void CSaturationDlg::Restore(QPointer<QWidget> window) {
 // The icon's open gesture brings the window back, unless it is back already:
 // the second half of a double-click, or a host that activates twice. That is
 // decided when the request runs, as it may have waited behind the first.
-void CSaturationDlg::OnTrayIconEvent(unsigned /*iconId: the open gesture restores whatever it is*/, NotifyIconEvent event) {
+void CSaturationDlg::OnTrayIconEvent(unsigned /*iconId: the open gesture restores whatever it is*/,
+                                     NotifyIconEvent event) {
   if (event != NotifyIconEvent::LeftDoubleClick) return;
   // The menu (right button) is the tray's to open: Qt's XEmbed tray opens it
   // at the pointer, a D-Bus host draws it.

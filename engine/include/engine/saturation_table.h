@@ -30,15 +30,24 @@ struct SaturationRow {
   // Value at a column position; positions outside 0..7 have no value.
   constexpr double Column(int position) const noexcept {
     switch (position) {
-      case COLUMN_P: return p;
-      case COLUMN_T: return t;
-      case COLUMN_V_WATER: return vWater;
-      case COLUMN_V_STEAM: return vSteam;
-      case COLUMN_H_WATER: return hWater;
-      case COLUMN_H_STEAM: return hSteam;
-      case COLUMN_S_WATER: return sWater;
-      case COLUMN_S_STEAM: return sSteam;
-      default: return 0.0;
+      case COLUMN_P:
+        return p;
+      case COLUMN_T:
+        return t;
+      case COLUMN_V_WATER:
+        return vWater;
+      case COLUMN_V_STEAM:
+        return vSteam;
+      case COLUMN_H_WATER:
+        return hWater;
+      case COLUMN_H_STEAM:
+        return hSteam;
+      case COLUMN_S_WATER:
+        return sWater;
+      case COLUMN_S_STEAM:
+        return sSteam;
+      default:
+        return 0.0;
     }
   }
 };

@@ -8,9 +8,9 @@
 // compare byte by byte with only the Latin letters A to Z folded, so "k" equals
 // "K" while the Cyrillic letters must match exactly.
 
-inline constexpr std::string_view UNIT_CELSIUS = "\xC2\xB0\xD0\xA1";        // "°С", Cyrillic Es
-inline constexpr std::string_view UNIT_KELVIN = "K";                         // Latin K
-inline constexpr std::string_view UNIT_PASCAL = "\xD0\x9F\xD0\xB0";          // "Па"
+inline constexpr std::string_view UNIT_CELSIUS = "\xC2\xB0\xD0\xA1";             // "°С", Cyrillic Es
+inline constexpr std::string_view UNIT_KELVIN = "K";                             // Latin K
+inline constexpr std::string_view UNIT_PASCAL = "\xD0\x9F\xD0\xB0";              // "Па"
 inline constexpr std::string_view UNIT_KILOPASCAL = "\xD0\xBA\xD0\x9F\xD0\xB0";  // "кПа"
 inline constexpr std::string_view UNIT_MEGAPASCAL = "\xD0\x9C\xD0\x9F\xD0\xB0";  // "МПа"
 

@@ -1,17 +1,17 @@
 #include "frame/modeless_main.h"
 
 #include <QAction>
-#include <QTime>
-
-#include <algorithm>
-#include <cstdio>
-#include <functional>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QTime>
 #include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 
 #include "frame/about_dialog.h"
 #include "platform/app.h"
@@ -74,7 +74,13 @@ class PlaceWhenFramed : public QObject {
     window_->removeEventFilter(this);
     if (handle_) handle_->removeEventFilter(this);
     // Not from inside the window manager's move: from the loop, once.
-    QMetaObject::invokeMethod(this, [this] { place_(); deleteLater(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          place_();
+          deleteLater();
+        },
+        Qt::QueuedConnection);
   }
 
   QWidget* window_;
@@ -124,8 +130,8 @@ const MessageMap* CModelessMain::ThisMessageMap() {
 
 CModelessMain::CModelessMain() = default;
 
-bool CModelessMain::Create(unsigned templateId, const unsigned* indicators, int indicatorCount,
-                           const unsigned* buttons, int buttonCount, unsigned toolbarBitmapId) {
+bool CModelessMain::Create(unsigned templateId, const unsigned* indicators, int indicatorCount, const unsigned* buttons,
+                           int buttonCount, unsigned toolbarBitmapId) {
   m_icon = Resources().Icon(templateId);
   m_indicators = indicators;
   m_indicatorCount = indicatorCount;
@@ -237,7 +243,8 @@ void CModelessMain::OnMenuSelect(unsigned id, unsigned flags, QObject*) {
     OnSetMessageString(ids::kIdleMessage);
     return;
   }
-  constexpr unsigned kNoPrompt = menuflags::kSeparator | menuflags::kMenuBreak | menuflags::kMenuBarBreak | menuflags::kPopup;
+  constexpr unsigned kNoPrompt =
+      menuflags::kSeparator | menuflags::kMenuBreak | menuflags::kMenuBarBreak | menuflags::kPopup;
   if (id == 0 || (flags & kNoPrompt) != 0) {
     m_trackedMessageId = 0;
     return;

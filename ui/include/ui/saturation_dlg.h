@@ -64,7 +64,9 @@ class CSaturationDlg : public CModelessMain {
 
  private:
   void Calculate();
-  void Restore(QPointer<QWidget> window);
+  // window is the caller's tracking pointer: it goes null if the window ends in
+  // the loops the steps run.
+  void Restore(const QPointer<QWidget>& window);
   void FocusAndSelectAll(int editId);
   void CollapseSelection(int editId);
   void SetEditable(int editId, bool editable);

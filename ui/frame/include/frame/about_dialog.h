@@ -11,4 +11,6 @@ class CAboutDlg : public CDialog {
 };
 
 // Adds the frame's own resources (the About box template) to a resource set.
+// The About box's line naming the program and its version is the set's string
+// frameids::kAboutProgramString, read here: add the program's strings first.
 void AddFrameResources(ResourceSet& resources);
