@@ -1,25 +1,45 @@
 #include "engine/lookup.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include "engine/saturation_table.h"
 
 double RoundHalfDown(double x) {
   const double fl = std::floor(x);
+  // Both neighbours first, then a choice between them: whether the fraction
+  // passes the half is a coin toss to the branch predictor.
+  const double up = std::ceil(x);
   const double f = x - fl;
-  if (f <= 0.5) return fl;
-  return std::ceil(x);
+  const std::uint64_t takeFloor = 0 - static_cast<std::uint64_t>(f <= 0.5);
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(fl) & takeFloor) |
+                               (std::bit_cast<std::uint64_t>(up) & ~takeFloor));
 }
 
+namespace {
+
+// 10^n for the n where it is a double exactly (5^22 < 2^53). pow is accurate
+// to well under one unit in the last place, so for these n it returns the same
+// exact double; everywhere else RoundTo still asks pow.
+constexpr double kExactPowersOfTen[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+constexpr int kExactPowerCount = static_cast<int>(std::size(kExactPowersOfTen));
+
+}  // namespace
+
 double RoundTo(double x, int n) {
-  const double s = std::pow(10.0, n);
+  const double s = n >= 0 && n < kExactPowerCount ? kExactPowersOfTen[n] : std::pow(10.0, n);
   const double m = x * s;
   return RoundHalfDown(m) / s;
 }
 
 namespace {
 
-// Column positions as member pointers, so the scan reads a row's field directly.
+// Column positions as member pointers, so the search reads a row's field directly.
 constexpr double SaturationRow::*kColumnMembers[COLUMN_COUNT] = {
     &SaturationRow::p,      &SaturationRow::t,      &SaturationRow::vWater, &SaturationRow::vSteam,
     &SaturationRow::hWater, &SaturationRow::hSteam, &SaturationRow::sWater, &SaturationRow::sSteam,
@@ -32,36 +52,38 @@ double LookupProperty(double x, int keyColumn, int valueColumn, int digits) {
     return NO_VALUE;
   const auto key = kColumnMembers[keyColumn];
   const auto value = kColumnMembers[valueColumn];
-  // A plain scan from the first row over the intervals (k[i], k[i+1]], open
-  // below and closed above; only the first key is tested for equality, every
-  // later key is the closed end of the interval before it. Keys strictly rise,
-  // so the first interval whose upper key reaches x is the only one that can
-  // hold it; a NaN reaches none.
+  // The intervals are (k[i], k[i+1]], open below and closed above; only the
+  // first key is tested for equality, every later key is the closed end of the
+  // interval before it. Keys strictly rise, so bisection finds the first upper
+  // key that reaches x; a NaN reaches none and falls off the end.
   const SaturationRow& first = SaturationTable[0];
   if (x == first.*key) return first.*value;
-  // Stride over blocks of intervals that all end below x before stepping row
-  // by row; with rising keys this finds the same interval in fewer steps.
-  constexpr int kBlock = 8;
-  int i = 0;
-  while (i + kBlock < kSaturationRowCount && !(x <= SaturationTable[i + kBlock].*key)) i += kBlock;
-  for (; i + 1 < kSaturationRowCount; ++i) {
-    const SaturationRow& lo = SaturationTable[i];
-    const SaturationRow& hi = SaturationTable[i + 1];
-    if (!(x <= hi.*key)) continue;
-    const double k0 = lo.*key;
-    if (!(k0 < x)) break;  // below the first key
-    const double k1 = hi.*key;
-    const double v0 = lo.*value;
-    const double v1 = hi.*value;
-    // Each step rounded to double in exactly this order (no contraction).
-    const double dv = v1 - v0;
-    const double dx = x - k0;
-    const double product = dv * dx;
-    const double span = k1 - k0;
-    const double quotient = product / span;
-    return RoundTo(v0 + quotient, digits);
+  const SaturationRow* upper = SaturationTable + 1;
+  for (int count = kSaturationRowCount - 1; count > 0;) {
+    const int half = count / 2;
+    const SaturationRow* middle = upper + half;
+    if (!(x <= middle->*key)) {
+      upper = middle + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
   }
-  return NO_VALUE;
+  if (upper == SaturationTable + kSaturationRowCount) return NO_VALUE;  // above the last key, or NaN
+  const SaturationRow& lo = upper[-1];
+  const SaturationRow& hi = *upper;
+  const double k0 = lo.*key;
+  if (!(k0 < x)) return NO_VALUE;  // below the first key
+  const double k1 = hi.*key;
+  const double v0 = lo.*value;
+  const double v1 = hi.*value;
+  // Each step rounded to double in exactly this order (no contraction).
+  const double dv = v1 - v0;
+  const double dx = x - k0;
+  const double product = dv * dx;
+  const double span = k1 - k0;
+  const double quotient = product / span;
+  return RoundTo(v0 + quotient, digits);
 }
 
 double HWaterByPressure(double p) { return LookupProperty(p, COLUMN_P, COLUMN_H_WATER, 3); }

@@ -53,6 +53,22 @@ TEST(RoundTo, DecidesTiesOnTheDoubleProduct) {
   for (const auto& c : cases) EXPECT_TRUE(Same(RoundTo(c.x, c.n), c.expected)) << c.x << ", " << c.n;
 }
 
+TEST(RoundTo, AgreesWithPowerOfTenFromPow) {
+  // Every decimal count around those in use, on every side of the exactly
+  // representable powers of ten, with values of every kind.
+  std::vector<double> xs{0.0, -0.0, 0.5, -0.5, 2.5, 1.0005, 32.5025, -0.0015, 4.46425, 0.1, 1e-7,
+                         123456.789, -98765.4321, 1e15 + 0.5, 4503599627370495.5, 1e300, -1e300,
+                         std::numeric_limits<double>::denorm_min(), kInf, -kInf, kNaN};
+  for (const SaturationRow& r : SaturationTable)
+    for (int column = 0; column < COLUMN_COUNT; ++column) xs.push_back(r.Column(column));
+  for (int n = -30; n <= 30; ++n)
+    for (double x : xs) {
+      const double expected = LiteralRoundTo(x, n);
+      const double actual = RoundTo(x, n);
+      EXPECT_TRUE(Same(actual, expected) || (std::isnan(expected) && std::isnan(actual))) << x << ", " << n;
+    }
+}
+
 TEST(RoundTo, ValuesWithFewDecimalsComeBackUnchanged) {
   for (int i = 0; i < kSaturationRowCount; ++i) {
     const SaturationRow& r = SaturationTable[i];

@@ -83,6 +83,8 @@ double PickDouble(FuzzedDataProvider& in) {
 
 void CheckRounding(double x, int n) {
   const double r = RoundHalfDown(x);
+  Require(SameDouble(r, LiteralRoundHalfDown(x)) && std::signbit(r) == std::signbit(LiteralRoundHalfDown(x)),
+          "RoundHalfDown agrees with the step-by-step rounding");
   if (std::isnan(x)) {
     Require(std::isnan(r), "RoundHalfDown keeps NaN");
   } else if (std::isinf(x)) {
@@ -92,6 +94,9 @@ void CheckRounding(double x, int n) {
     Require(x - r > -0.5 && x - r <= 0.5, "RoundHalfDown is nearest, halves down");
   }
   const double rounded = RoundTo(x, n);
+  const double literal = LiteralRoundTo(x, n);
+  Require(SameDouble(rounded, literal) && std::signbit(rounded) == std::signbit(literal),
+          "RoundTo agrees with the step-by-step rounding");
   if (std::isfinite(x) && n >= 0 && n <= 8 && std::fabs(x) < 1e6) {
     const double unit = std::pow(10.0, -n);
     // Ties are decided on the double product x * 10^n, so a value a few
