@@ -211,3 +211,37 @@ TEST(Lookup, AgreesWithTheStepByStepAlgorithmEverywhere) {
         }
   }
 }
+
+namespace {
+
+struct NamedLookup {
+  double (*function)(double);
+  int key, value, digits;
+};
+
+const NamedLookup kNamedLookups[] = {
+    {HWaterByPressure, COLUMN_P, COLUMN_H_WATER, 3},    {HSteamByPressure, COLUMN_P, COLUMN_H_STEAM, 3},
+    {SWaterByPressure, COLUMN_P, COLUMN_S_WATER, 4},    {SSteamByPressure, COLUMN_P, COLUMN_S_STEAM, 4},
+    {TemperatureByPressure, COLUMN_P, COLUMN_T, 3},     {HWaterByTemperature, COLUMN_T, COLUMN_H_WATER, 3},
+    {HSteamByTemperature, COLUMN_T, COLUMN_H_STEAM, 3}, {SWaterByTemperature, COLUMN_T, COLUMN_S_WATER, 4},
+    {SSteamByTemperature, COLUMN_T, COLUMN_S_STEAM, 4}, {PressureByTemperature, COLUMN_T, COLUMN_P, 3},
+};
+
+}  // namespace
+
+TEST(Lookup, ResultsDoNotDependOnTheLookupsBefore) {
+  // One value after another by every lookup, forwards and backwards: a value
+  // found by pressure is no temperature and the other way round, and a key
+  // between the same two rows as the one before still gets its own result.
+  const double xs[] = {1000, 6.982, 1000, 2000000, 2000001, 212.37, 212.36, 22115000, 374.12, 610.8, 0.0, -0.0,
+                       1062.5, 7.738, 22107500, 374.09, kNaN, 22115000, 610.8, 0.0};
+  for (int pass = 0; pass < 2; ++pass)
+    for (double x : xs)
+      for (int n = 0; n < static_cast<int>(std::size(kNamedLookups)); ++n) {
+        const NamedLookup& lookup = kNamedLookups[pass == 0 ? n : std::size(kNamedLookups) - 1 - n];
+        const double expected = LiteralLookup(x, lookup.key, lookup.value, lookup.digits);
+        const double actual = lookup.function(x);
+        EXPECT_TRUE(Same(actual, expected) || (std::isnan(expected) && std::isnan(actual)))
+            << "x = " << x << " key " << lookup.key << " value " << lookup.value;
+      }
+}
