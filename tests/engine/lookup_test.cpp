@@ -33,6 +33,25 @@ TEST(RoundHalfDown, HalvesGoTowardMinusInfinity) {
   for (const auto& c : cases) EXPECT_TRUE(Same(RoundHalfDown(c.x), c.expected)) << "x = " << c.x;
 }
 
+TEST(RoundHalfDown, AgreesWithFloorOrCeilByTheFraction) {
+  // Quarters on both sides of zero, and the halves and neighbours around 2^51
+  // and 2^52, where doubles stop having halves and then fractions at all.
+  std::vector<double> xs{kInf, -kInf, kNaN, std::numeric_limits<double>::denorm_min(), -0.0,
+                         std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+  for (int k = -40; k <= 40; ++k) xs.push_back(k / 4.0);
+  for (double edge : {0x1p51, 0x1p52, 0x1p53})
+    for (double x : {edge - 1.5, edge - 1, edge - 0.5, std::nextafter(edge, 0.0), edge, std::nextafter(edge, kInf),
+                     edge + 0.5, edge + 1, edge + 1.5}) {
+      xs.push_back(x);
+      xs.push_back(-x);
+    }
+  for (double x : xs) {
+    const double expected = LiteralRoundHalfDown(x);
+    const double actual = RoundHalfDown(x);
+    EXPECT_TRUE(Same(actual, expected) || (std::isnan(expected) && std::isnan(actual))) << std::hexfloat << x;
+  }
+}
+
 TEST(RoundTo, DecidesTiesOnTheDoubleProduct) {
   const struct {
     double x;
