@@ -5,6 +5,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,16 +27,26 @@ void Require(bool condition, const char* what) {
   }
 }
 
-double ColumnMin(int column) {
-  double m = SaturationTable[0].Column(column);
-  for (const SaturationRow& row : SaturationTable) m = std::min(m, row.Column(column));
-  return m;
+// Each column's least and greatest value, found once rather than for every input.
+struct ColumnRange {
+  double min, max;
+};
+const std::array<ColumnRange, COLUMN_COUNT>& ColumnRanges() {
+  static const std::array<ColumnRange, COLUMN_COUNT> ranges = [] {
+    std::array<ColumnRange, COLUMN_COUNT> found;
+    for (int column = 0; column < COLUMN_COUNT; ++column) {
+      found[column] = {SaturationTable[0].Column(column), SaturationTable[0].Column(column)};
+      for (const SaturationRow& row : SaturationTable) {
+        found[column].min = std::min(found[column].min, row.Column(column));
+        found[column].max = std::max(found[column].max, row.Column(column));
+      }
+    }
+    return found;
+  }();
+  return ranges;
 }
-double ColumnMax(int column) {
-  double m = SaturationTable[0].Column(column);
-  for (const SaturationRow& row : SaturationTable) m = std::max(m, row.Column(column));
-  return m;
-}
+double ColumnMin(int column) { return ColumnRanges()[column].min; }
+double ColumnMax(int column) { return ColumnRanges()[column].max; }
 
 // Either no value, or a value the column can hold.
 void RequireResult(double result, int keyColumn, int valueColumn, double key) {
