@@ -10,7 +10,8 @@
 namespace {
 
 // Below 2^51 in magnitude, adding and taking away 1.5 * 2^52 rounds x to the
-// nearest whole number, ties to even, with no error in either step; x minus
+// nearest whole number, ties to even (the default rounding mode, which the
+// program never changes), with no error in either step; x minus
 // that is then exact, and a tie that went up is taken one down. A zero takes
 // the sign of x, as floor and ceil give it. This is floor-or-ceil by the
 // fraction (below) without the branch on the fraction, which no predictor
