@@ -1,8 +1,13 @@
 // One full calculation as the window performs it: range check, conversion to
 // table units, the four property lookups and the partner lookup, converted
 // back to the chosen unit. Inputs sweep the whole range in every unit.
+//
+// The floor to compare it with: the same inputs already in table units, one
+// bisection of the key column and a plain linear interpolation of the same
+// five values, with no range check, no conversion and no rounding.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,8 +81,45 @@ void FullCalculationByTemperature(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The inputs of a sweep in table units (Pa, °C), converted before timing.
+std::vector<double> InTableUnits(const std::vector<Input>& inputs, double (*convert)(double, std::string_view)) {
+  std::vector<double> values;
+  for (const Input& in : inputs) values.push_back(convert(in.value, in.unit));
+  return values;
+}
+
+// One bisection for the interval (k[i], k[i+1]] holding x, then the five values
+// interpolated linearly with one shared fraction.
+template <double SaturationRow::*Key, double SaturationRow::*... Values>
+void BareBisection(benchmark::State& state, const std::vector<double>& xs) {
+  const SaturationRow* const rows = SaturationTable;
+  const SaturationRow* const last = rows + kSaturationRowCount - 1;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const double x = xs[i++ % xs.size()];
+    const SaturationRow* hi = std::partition_point(rows + 1, last, [x](const SaturationRow& r) { return r.*Key < x; });
+    const SaturationRow* lo = hi - 1;
+    const double fraction = (x - lo->*Key) / (hi->*Key - lo->*Key);
+    double out[sizeof...(Values)] = {lo->*Values + fraction * (hi->*Values - lo->*Values)...};
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BareBisectionByPressure(benchmark::State& state) {
+  BareBisection<&SaturationRow::p, &SaturationRow::hWater, &SaturationRow::hSteam, &SaturationRow::sWater,
+                &SaturationRow::sSteam, &SaturationRow::t>(state, InTableUnits(PressureSweep(), ToPascal));
+}
+
+void BareBisectionByTemperature(benchmark::State& state) {
+  BareBisection<&SaturationRow::t, &SaturationRow::hWater, &SaturationRow::hSteam, &SaturationRow::sWater,
+                &SaturationRow::sSteam, &SaturationRow::p>(state, InTableUnits(TemperatureSweep(), ToCelsius));
+}
+
 }  // namespace
 
+BENCHMARK(BareBisectionByPressure)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BareBisectionByTemperature)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(FullCalculationByPressure)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(FullCalculationByTemperature)->Repetitions(9)->ReportAggregatesOnly(true);
 

@@ -46,29 +46,54 @@ bool UnitEquals(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
+namespace {
+
+constexpr bool HasLatinLetter(std::string_view text) noexcept {
+  for (char c : text)
+    if (FoldLatin(c) >= 'a' && FoldLatin(c) <= 'z') return true;
+  return false;
+}
+
+// UnitEquals(unit, Literal) for one of our unit strings, written out for the
+// compiler to do in a load or two. Folding changes only Latin letters, so a
+// literal without one matches exactly its own bytes.
+template <const std::string_view& Literal>
+bool IsUnit(std::string_view unit) noexcept {
+  if constexpr (HasLatinLetter(Literal)) {
+    if (unit.size() != Literal.size()) return false;
+    for (std::size_t i = 0; i < Literal.size(); ++i)
+      if (FoldLatin(unit[i]) != FoldLatin(Literal[i])) return false;
+    return true;
+  } else {
+    return unit == Literal;
+  }
+}
+
+}  // namespace
+
 double ToPascal(double value, std::string_view unit) noexcept {
-  if (UnitEquals(unit, UNIT_PASCAL)) return value;
-  if (UnitEquals(unit, UNIT_KILOPASCAL)) return value * 1000.0;
-  if (UnitEquals(unit, UNIT_MEGAPASCAL)) return value * 1000000.0;
+  if (IsUnit<UNIT_PASCAL>(unit)) return value;
+  if (IsUnit<UNIT_KILOPASCAL>(unit)) return value * 1000.0;
+  if (IsUnit<UNIT_MEGAPASCAL>(unit)) return value * 1000000.0;
   return NO_VALUE;
 }
 
 double FromPascal(double value, std::string_view unit) noexcept {
-  if (UnitEquals(unit, UNIT_PASCAL)) return value;
-  if (UnitEquals(unit, UNIT_KILOPASCAL)) return value * 0.001;
-  if (UnitEquals(unit, UNIT_MEGAPASCAL)) return value * 0.000001;
+  if (IsUnit<UNIT_PASCAL>(unit)) return value;
+  if (IsUnit<UNIT_KILOPASCAL>(unit)) return value * 0.001;
+  if (IsUnit<UNIT_MEGAPASCAL>(unit)) return value * 0.000001;
   return NO_VALUE;
 }
 
 double ToCelsius(double value, std::string_view unit) noexcept {
-  if (UnitEquals(unit, UNIT_KELVIN)) return value - kCelsiusOffset;
-  if (UnitEquals(unit, UNIT_CELSIUS)) return value;
+  if (IsUnit<UNIT_KELVIN>(unit)) return value - kCelsiusOffset;
+  if (IsUnit<UNIT_CELSIUS>(unit)) return value;
   return NO_VALUE;
 }
 
 double FromCelsius(double value, std::string_view unit) noexcept {
-  if (UnitEquals(unit, UNIT_KELVIN)) return value + kCelsiusOffset;
-  if (UnitEquals(unit, UNIT_CELSIUS)) return value;
+  if (IsUnit<UNIT_KELVIN>(unit)) return value + kCelsiusOffset;
+  if (IsUnit<UNIT_CELSIUS>(unit)) return value;
   return NO_VALUE;
 }
 
@@ -88,10 +113,9 @@ struct RangeUnit {
   double (*fromTable)(double);
 };
 
-bool CheckRange(double tableValue, double lowest, double highest, std::string_view unit,
-                std::initializer_list<RangeUnit> units, int decimals, std::string_view format,
-                const RangeReporter& report) {
-  if (tableValue >= lowest && tableValue <= highest) return true;  // false for NaN as well
+// Hands the message naming the range [lowest, highest] in the chosen unit to report.
+void ReportRange(double lowest, double highest, std::string_view unit, std::initializer_list<RangeUnit> units,
+                 int decimals, std::string_view format, const RangeReporter& report) {
   std::string lower;
   std::string upper;
   for (const RangeUnit& candidate : units)
@@ -101,22 +125,32 @@ bool CheckRange(double tableValue, double lowest, double highest, std::string_vi
       break;
     }
   if (report) report(RangeMessage(format, lower, upper));
-  return false;
 }
 
 }  // namespace
 
+// A value in range returns before anything of the message is prepared.
 bool CheckPressureRange(double value, std::string_view unit, const RangeReporter& report) {
-  return CheckRange(ToPascal(value, unit), SaturationTable[0].p, SaturationTable[kSaturationRowCount - 1].p, unit,
-                    {{UNIT_PASCAL, [](double pa) { return pa; }},
-                     {UNIT_KILOPASCAL, [](double pa) { return pa * 0.001; }},
-                     {UNIT_MEGAPASCAL, [](double pa) { return pa * 0.000001; }}},
-                    6, kPressureMessage, report);
+  const double lowest = SaturationTable[0].p;
+  const double highest = SaturationTable[kSaturationRowCount - 1].p;
+  const double pascals = ToPascal(value, unit);
+  if (pascals >= lowest && pascals <= highest) return true;  // false for NaN as well
+  ReportRange(lowest, highest, unit,
+              {{UNIT_PASCAL, [](double pa) { return pa; }},
+               {UNIT_KILOPASCAL, [](double pa) { return pa * 0.001; }},
+               {UNIT_MEGAPASCAL, [](double pa) { return pa * 0.000001; }}},
+              6, kPressureMessage, report);
+  return false;
 }
 
 bool CheckTemperatureRange(double value, std::string_view unit, const RangeReporter& report) {
-  return CheckRange(ToCelsius(value, unit), SaturationTable[0].t, SaturationTable[kSaturationRowCount - 1].t, unit,
-                    {{UNIT_KELVIN, [](double c) { return c + kCelsiusOffset; }},
-                     {UNIT_CELSIUS, [](double c) { return c; }}},
-                    3, kTemperatureMessage, report);
+  const double lowest = SaturationTable[0].t;
+  const double highest = SaturationTable[kSaturationRowCount - 1].t;
+  const double celsius = ToCelsius(value, unit);
+  if (celsius >= lowest && celsius <= highest) return true;  // false for NaN as well
+  ReportRange(lowest, highest, unit,
+              {{UNIT_KELVIN, [](double c) { return c + kCelsiusOffset; }},
+               {UNIT_CELSIUS, [](double c) { return c; }}},
+              3, kTemperatureMessage, report);
+  return false;
 }

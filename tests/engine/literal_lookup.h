@@ -1,9 +1,23 @@
 #pragma once
 
-// The lookup written out step by step, row by row, with no shortcut: the
-// reference the engine's faster scan must agree with bit for bit.
+// The lookup and its rounding written out step by step, row by row, with no
+// shortcut: the reference the engine's faster search and rounding must agree
+// with bit for bit.
+#include <cmath>
+
 #include "engine/lookup.h"
 #include "engine/saturation_table.h"
+
+inline double LiteralRoundHalfDown(double x) {
+  const double fl = std::floor(x);
+  if (x - fl <= 0.5) return fl;
+  return std::ceil(x);
+}
+
+inline double LiteralRoundTo(double x, int n) {
+  const double scale = std::pow(10.0, n);
+  return LiteralRoundHalfDown(x * scale) / scale;
+}
 
 inline double LiteralLookup(double x, int keyColumn, int valueColumn, int digits) {
   int i = 0;
@@ -18,7 +32,7 @@ inline double LiteralLookup(double x, int keyColumn, int valueColumn, int digits
       const double offset = x - ki;
       const double product = difference * offset;
       const double scaled = product / (kn - ki);
-      return RoundTo(vi + scaled, digits);
+      return LiteralRoundTo(vi + scaled, digits);
     }
     ++i;
     if (i == kSaturationRowCount - 1) return NO_VALUE;

@@ -33,6 +33,25 @@ TEST(RoundHalfDown, HalvesGoTowardMinusInfinity) {
   for (const auto& c : cases) EXPECT_TRUE(Same(RoundHalfDown(c.x), c.expected)) << "x = " << c.x;
 }
 
+TEST(RoundHalfDown, AgreesWithFloorOrCeilByTheFraction) {
+  // Quarters on both sides of zero, and the halves and neighbours around 2^51
+  // and 2^52, where doubles stop having halves and then fractions at all.
+  std::vector<double> xs{kInf, -kInf, kNaN, std::numeric_limits<double>::denorm_min(), -0.0,
+                         std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+  for (int k = -40; k <= 40; ++k) xs.push_back(k / 4.0);
+  for (double edge : {0x1p51, 0x1p52, 0x1p53})
+    for (double x : {edge - 1.5, edge - 1, edge - 0.5, std::nextafter(edge, 0.0), edge, std::nextafter(edge, kInf),
+                     edge + 0.5, edge + 1, edge + 1.5}) {
+      xs.push_back(x);
+      xs.push_back(-x);
+    }
+  for (double x : xs) {
+    const double expected = LiteralRoundHalfDown(x);
+    const double actual = RoundHalfDown(x);
+    EXPECT_TRUE(Same(actual, expected) || (std::isnan(expected) && std::isnan(actual))) << std::hexfloat << x;
+  }
+}
+
 TEST(RoundTo, DecidesTiesOnTheDoubleProduct) {
   const struct {
     double x;
@@ -51,6 +70,22 @@ TEST(RoundTo, DecidesTiesOnTheDoubleProduct) {
       {-0.0004, 3, -0.0},
   };
   for (const auto& c : cases) EXPECT_TRUE(Same(RoundTo(c.x, c.n), c.expected)) << c.x << ", " << c.n;
+}
+
+TEST(RoundTo, AgreesWithPowerOfTenFromPow) {
+  // Every decimal count around those in use, on every side of the exactly
+  // representable powers of ten, with values of every kind.
+  std::vector<double> xs{0.0, -0.0, 0.5, -0.5, 2.5, 1.0005, 32.5025, -0.0015, 4.46425, 0.1, 1e-7,
+                         123456.789, -98765.4321, 1e15 + 0.5, 4503599627370495.5, 1e300, -1e300,
+                         std::numeric_limits<double>::denorm_min(), kInf, -kInf, kNaN};
+  for (const SaturationRow& r : SaturationTable)
+    for (int column = 0; column < COLUMN_COUNT; ++column) xs.push_back(r.Column(column));
+  for (int n = -30; n <= 30; ++n)
+    for (double x : xs) {
+      const double expected = LiteralRoundTo(x, n);
+      const double actual = RoundTo(x, n);
+      EXPECT_TRUE(Same(actual, expected) || (std::isnan(expected) && std::isnan(actual))) << x << ", " << n;
+    }
 }
 
 TEST(RoundTo, ValuesWithFewDecimalsComeBackUnchanged) {
@@ -194,4 +229,38 @@ TEST(Lookup, AgreesWithTheStepByStepAlgorithmEverywhere) {
               << "x = " << x << " key " << key << " value " << value << " digits " << digits;
         }
   }
+}
+
+namespace {
+
+struct NamedLookup {
+  double (*function)(double);
+  int key, value, digits;
+};
+
+const NamedLookup kNamedLookups[] = {
+    {HWaterByPressure, COLUMN_P, COLUMN_H_WATER, 3},    {HSteamByPressure, COLUMN_P, COLUMN_H_STEAM, 3},
+    {SWaterByPressure, COLUMN_P, COLUMN_S_WATER, 4},    {SSteamByPressure, COLUMN_P, COLUMN_S_STEAM, 4},
+    {TemperatureByPressure, COLUMN_P, COLUMN_T, 3},     {HWaterByTemperature, COLUMN_T, COLUMN_H_WATER, 3},
+    {HSteamByTemperature, COLUMN_T, COLUMN_H_STEAM, 3}, {SWaterByTemperature, COLUMN_T, COLUMN_S_WATER, 4},
+    {SSteamByTemperature, COLUMN_T, COLUMN_S_STEAM, 4}, {PressureByTemperature, COLUMN_T, COLUMN_P, 3},
+};
+
+}  // namespace
+
+TEST(Lookup, ResultsDoNotDependOnTheLookupsBefore) {
+  // One value after another by every lookup, forwards and backwards: a value
+  // found by pressure is no temperature and the other way round, and a key
+  // between the same two rows as the one before still gets its own result.
+  const double xs[] = {1000, 6.982, 1000, 2000000, 2000001, 212.37, 212.36, 22115000, 374.12, 610.8, 0.0, -0.0,
+                       1062.5, 7.738, 22107500, 374.09, kNaN, 22115000, 610.8, 0.0};
+  for (int pass = 0; pass < 2; ++pass)
+    for (double x : xs)
+      for (int n = 0; n < static_cast<int>(std::size(kNamedLookups)); ++n) {
+        const NamedLookup& lookup = kNamedLookups[pass == 0 ? n : std::size(kNamedLookups) - 1 - n];
+        const double expected = LiteralLookup(x, lookup.key, lookup.value, lookup.digits);
+        const double actual = lookup.function(x);
+        EXPECT_TRUE(Same(actual, expected) || (std::isnan(expected) && std::isnan(actual)))
+            << "x = " << x << " key " << lookup.key << " value " << lookup.value;
+      }
 }

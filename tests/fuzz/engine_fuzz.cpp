@@ -5,6 +5,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,16 +27,26 @@ void Require(bool condition, const char* what) {
   }
 }
 
-double ColumnMin(int column) {
-  double m = SaturationTable[0].Column(column);
-  for (const SaturationRow& row : SaturationTable) m = std::min(m, row.Column(column));
-  return m;
+// Each column's least and greatest value, found once rather than for every input.
+struct ColumnRange {
+  double min, max;
+};
+const std::array<ColumnRange, COLUMN_COUNT>& ColumnRanges() {
+  static const std::array<ColumnRange, COLUMN_COUNT> ranges = [] {
+    std::array<ColumnRange, COLUMN_COUNT> found;
+    for (int column = 0; column < COLUMN_COUNT; ++column) {
+      found[column] = {SaturationTable[0].Column(column), SaturationTable[0].Column(column)};
+      for (const SaturationRow& row : SaturationTable) {
+        found[column].min = std::min(found[column].min, row.Column(column));
+        found[column].max = std::max(found[column].max, row.Column(column));
+      }
+    }
+    return found;
+  }();
+  return ranges;
 }
-double ColumnMax(int column) {
-  double m = SaturationTable[0].Column(column);
-  for (const SaturationRow& row : SaturationTable) m = std::max(m, row.Column(column));
-  return m;
-}
+double ColumnMin(int column) { return ColumnRanges()[column].min; }
+double ColumnMax(int column) { return ColumnRanges()[column].max; }
 
 // Either no value, or a value the column can hold.
 void RequireResult(double result, int keyColumn, int valueColumn, double key) {
@@ -83,6 +94,8 @@ double PickDouble(FuzzedDataProvider& in) {
 
 void CheckRounding(double x, int n) {
   const double r = RoundHalfDown(x);
+  Require(SameDouble(r, LiteralRoundHalfDown(x)) && std::signbit(r) == std::signbit(LiteralRoundHalfDown(x)),
+          "RoundHalfDown agrees with the step-by-step rounding");
   if (std::isnan(x)) {
     Require(std::isnan(r), "RoundHalfDown keeps NaN");
   } else if (std::isinf(x)) {
@@ -92,6 +105,9 @@ void CheckRounding(double x, int n) {
     Require(x - r > -0.5 && x - r <= 0.5, "RoundHalfDown is nearest, halves down");
   }
   const double rounded = RoundTo(x, n);
+  const double literal = LiteralRoundTo(x, n);
+  Require(SameDouble(rounded, literal) && std::signbit(rounded) == std::signbit(literal),
+          "RoundTo agrees with the step-by-step rounding");
   if (std::isfinite(x) && n >= 0 && n <= 8 && std::fabs(x) < 1e6) {
     const double unit = std::pow(10.0, -n);
     // Ties are decided on the double product x * 10^n, so a value a few
