@@ -149,8 +149,7 @@ bool CheckTemperatureRange(double value, std::string_view unit, const RangeRepor
   const double celsius = ToCelsius(value, unit);
   if (celsius >= lowest && celsius <= highest) return true;  // false for NaN as well
   ReportRange(lowest, highest, unit,
-              {{UNIT_KELVIN, [](double c) { return c + kCelsiusOffset; }},
-               {UNIT_CELSIUS, [](double c) { return c; }}},
+              {{UNIT_KELVIN, [](double c) { return c + kCelsiusOffset; }}, {UNIT_CELSIUS, [](double c) { return c; }}},
               3, kTemperatureMessage, report);
   return false;
 }
