@@ -4,14 +4,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QUrl>
-#include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 
 #include "platform/ids.h"

@@ -57,7 +57,8 @@ void LabelControlsFromLayout(const std::vector<PlacedControl>& controls) {
       else if (auto* button = qobject_cast<QAbstractButton*>(left->widget))
         widget->setAccessibleName(WithoutMnemonic(button->text()));
     }
-    if (const PlacedControl* right = Neighbour(controls, control, +1); right && widget->accessibleDescription().isEmpty())
+    if (const PlacedControl* right = Neighbour(controls, control, +1);
+        right && widget->accessibleDescription().isEmpty())
       if (QLabel* unit = TextLabel(right->widget)) widget->setAccessibleDescription(unit->text());
   }
 }

@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <locale.h>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 #include "platform/app.h"

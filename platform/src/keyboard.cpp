@@ -24,9 +24,12 @@ unsigned g_lastNativeModifiers = 0;
 
 [[maybe_unused]] const char* IndicatorName(LockKey key) {
   switch (key) {
-    case LockKey::CapsLock: return "Caps Lock";
-    case LockKey::NumLock: return "Num Lock";
-    case LockKey::ScrollLock: return "Scroll Lock";
+    case LockKey::CapsLock:
+      return "Caps Lock";
+    case LockKey::NumLock:
+      return "Num Lock";
+    case LockKey::ScrollLock:
+      return "Scroll Lock";
   }
   return "";
 }
@@ -38,9 +41,12 @@ bool FromModifiers(LockKey key, unsigned modifiers) {
   constexpr unsigned kLockMask = 1u << 1;
   constexpr unsigned kMod2Mask = 1u << 4;
   switch (key) {
-    case LockKey::CapsLock: return modifiers & kLockMask;
-    case LockKey::NumLock: return modifiers & kMod2Mask;
-    case LockKey::ScrollLock: return false;
+    case LockKey::CapsLock:
+      return modifiers & kLockMask;
+    case LockKey::NumLock:
+      return modifiers & kMod2Mask;
+    case LockKey::ScrollLock:
+      return false;
   }
   return false;
 }

@@ -17,7 +17,9 @@ class SeparatorWatcher : public QObject {
   Q_OBJECT
 
  public:
-  SeparatorWatcher(QMenu* menu, CWnd* owner) : QObject(menu), menu_(menu), owner_(owner) { menu->installEventFilter(this); }
+  SeparatorWatcher(QMenu* menu, CWnd* owner) : QObject(menu), menu_(menu), owner_(owner) {
+    menu->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -50,8 +52,7 @@ unsigned SelectFlags(const QAction* action) {
 void Connect(QMenu* menu, CWnd* owner) {
   QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, owner] {
     int index = 0;
-    if (QWidget* parent = menu->parentWidget())
-      index = static_cast<int>(parent->actions().indexOf(menu->menuAction()));
+    if (QWidget* parent = menu->parentWidget()) index = static_cast<int>(parent->actions().indexOf(menu->menuAction()));
     owner->OnMenuSelect(static_cast<unsigned>(index), menuflags::kPopup | menuflags::kHilite, menu->parentWidget());
     owner->OnInitMenuPopup(menu, index, false);
   });

@@ -66,8 +66,6 @@ int ShowReal(const MessageBoxRequest& request) {
 
 }  // namespace
 
-int ShowMessageBox(const MessageBoxRequest& request) {
-  return Presenter() ? Presenter()(request) : ShowReal(request);
-}
+int ShowMessageBox(const MessageBoxRequest& request) { return Presenter() ? Presenter()(request) : ShowReal(request); }
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) { Presenter() = std::move(presenter); }

@@ -123,9 +123,7 @@ void CStatusBar::Show(int index) {
   if (pane.label->text() != shown) pane.label->setText(shown);
 }
 
-unsigned CStatusBar::GetItemID(int index) const {
-  return (index >= 0 && index < GetCount()) ? panes_[index].id : 0;
-}
+unsigned CStatusBar::GetItemID(int index) const { return (index >= 0 && index < GetCount()) ? panes_[index].id : 0; }
 
 int CStatusBar::CommandToIndex(unsigned id) const {
   for (int i = 0; i < GetCount(); ++i)
@@ -143,7 +141,8 @@ void CStatusBar::GetPaneInfo(int index, unsigned& id, std::uint32_t& style, int&
 void CStatusBar::SetPaneInfo(int index, unsigned id, std::uint32_t style, int width) {
   if (index < 0 || index >= GetCount()) return;
   Pane& pane = panes_[index];
-  const bool layoutChanged = ((pane.style ^ style) & (panestyle::kStretch | panestyle::kNoBorders)) || pane.width != width;
+  const bool layoutChanged =
+      ((pane.style ^ style) & (panestyle::kStretch | panestyle::kNoBorders)) || pane.width != width;
   pane.id = id;
   pane.style = style;
   pane.width = width;

@@ -149,9 +149,7 @@ QString CToolBar::ButtonName(unsigned id) const {
   return {};
 }
 
-unsigned CToolBar::GetItemID(int index) const {
-  return (index >= 0 && index < GetCount()) ? ids_[index] : 0;
-}
+unsigned CToolBar::GetItemID(int index) const { return (index >= 0 && index < GetCount()) ? ids_[index] : 0; }
 
 QAction* CToolBar::ButtonAction(int index) const {
   return (index >= 0 && index < GetCount()) ? actions_[index].data() : nullptr;

@@ -56,13 +56,16 @@ std::optional<TrayKind>& ProcessTrayKind() {
 
 NotifyIconEvent Translate(QSystemTrayIcon::ActivationReason reason, TrayKind kind) {
   switch (reason) {
-    case QSystemTrayIcon::DoubleClick: return NotifyIconEvent::LeftDoubleClick;
-    case QSystemTrayIcon::Context: return NotifyIconEvent::RightButtonDown;
+    case QSystemTrayIcon::DoubleClick:
+      return NotifyIconEvent::LeftDoubleClick;
+    case QSystemTrayIcon::Context:
+      return NotifyIconEvent::RightButtonDown;
     // A D-Bus host's Activate is its click; the XEmbed tray sends a click
     // ahead of every double-click, which stays ignored.
     case QSystemTrayIcon::Trigger:
       return kind == TrayKind::StatusNotifier ? NotifyIconEvent::LeftDoubleClick : NotifyIconEvent::Other;
-    default: return NotifyIconEvent::Other;
+    default:
+      return NotifyIconEvent::Other;
   }
 }
 

@@ -80,9 +80,7 @@ CWnd* CWnd::FromWidget(const QWidget* widget) {
 
 std::size_t CWnd::BoundWindowCount() { return Registry().size(); }
 
-unsigned CWnd::ControlId(const QWidget* widget) {
-  return widget ? widget->property(kControlIdProperty).toUInt() : 0;
-}
+unsigned CWnd::ControlId(const QWidget* widget) { return widget ? widget->property(kControlIdProperty).toUInt() : 0; }
 
 void CWnd::SetControlId(QWidget* widget, unsigned id) { widget->setProperty(kControlIdProperty, id); }
 

@@ -57,7 +57,8 @@ class ActivationTest : public QObject {
     QTest::newRow("wayland by name = by path") << none << "wayland-0" << none << "/run/user/7/wayland-0" << true;
     QTest::newRow("wayland path cleaned") << none << "/run/user/7//wayland-0" << none << "wayland-0" << true;
     QTest::newRow("wayland-0 != wayland-1") << none << "wayland-0" << none << "wayland-1" << false;
-    QTest::newRow("x11 alone != with wayland") << ":0" << none << ":0" << "wayland-0" << false;
+    QTest::newRow("x11 alone != with wayland") << ":0" << none << ":0"
+                                               << "wayland-0" << false;
   }
   void theDisplayIsIdentifiedNotSpelled() {
     QFETCH(QString, x1);

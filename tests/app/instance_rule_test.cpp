@@ -100,8 +100,8 @@ class InstanceRuleTest : public QObject {
       if (p->state() != QProcess::Running) continue;
       QProcess search;
       search.start(QStringLiteral("xdotool"),
-                   {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                    QString::number(p->processId()), QStringLiteral("--name"),
+                   {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--pid"), QString::number(p->processId()), QStringLiteral("--name"),
                     u'^' + QRegularExpression::escape(kTitle) + u'$'});
       search.waitForFinished(5000);
       for (const QByteArray& line : search.readAllStandardOutput().split('\n'))
@@ -224,7 +224,8 @@ class InstanceRuleTest : public QObject {
 
   // A runtime directory whose path leaves no room for a socket's file name.
   void aLongRuntimePathKeepsTheRule() {
-    const QString path = MakeDir(QStringLiteral("a-runtime-directory-with-a-long-name/") + QString(60, u'r'), 0700, false);
+    const QString path =
+        MakeDir(QStringLiteral("a-runtime-directory-with-a-long-name/") + QString(60, u'r'), 0700, false);
     QVERIFY(!path.isEmpty());
     QVERIFY2(path.size() >= 88, qPrintable(path));
     Options options;
@@ -259,7 +260,7 @@ class InstanceRuleTest : public QObject {
                "files left in the unusable directory");
     // The program's own directory: private to the user it runs as.
     const QString own = base_->filePath(QStringLiteral("tmp/parovik-%1").arg(other ? kOtherUser : ::geteuid()));
-    struct stat info{};
+    struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(own).constData(), &info), 0);
     QVERIFY(S_ISDIR(info.st_mode));
     QCOMPARE(info.st_uid, other ? kOtherUser : ::geteuid());
@@ -368,7 +369,9 @@ class InstanceRuleTest : public QObject {
     // are dropped as idle meanwhile, so keep coming), then a few more that
     // wait in the backlog: accepting them runs into the limit.
     const QString fds = QStringLiteral("/proc/%1/fd").arg(first->processId());
-    const auto openFiles = [&] { return QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(); };
+    const auto openFiles = [&] {
+      return QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
     std::vector<std::unique_ptr<QLocalSocket>> crowd;
     const auto connectOne = [&] {
       auto peer = std::make_unique<QLocalSocket>();

@@ -3,23 +3,22 @@
 // with_tray.sh. Reads the widgets directly while the desktop is real.
 #include <QApplication>
 #include <QMenu>
-#include <QSignalSpy>
-#include <QStyleHints>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QTest>
 
 #include "app/app_resources.h"
 #include "app/saturation_app.h"
 #include "gui_test_support.h"
-#include "x11_probe.h"
 #include "main_window.h"
 #include "platform/keyboard.h"
 #include "platform/tray.h"
 #include "ui/resource_ids.h"
 #include "ui/saturation_dlg.h"
-
+#include "x11_probe.h"
 
 class DesktopTest : public QObject {
   Q_OBJECT
@@ -80,7 +79,8 @@ class DesktopTest : public QObject {
     QVERIFY(WaitFor([this] { return dlg_->Window()->isVisible(); }));
     QVERIFY(!dlg_->TrayIcon()->IsShown());
     QVERIFY(WaitFor([icon] { return !icon->isVisible(); }));
-    QVERIFY2(WaitFor([this] { return !dlg_->Window()->isMinimized(); }), qPrintable(QString::number(dlg_->Window()->windowState())));
+    QVERIFY2(WaitFor([this] { return !dlg_->Window()->isMinimized(); }),
+             qPrintable(QString::number(dlg_->Window()->windowState())));
     QCOMPARE(dlg_->Window()->pos(), place);
   }
 
@@ -105,8 +105,12 @@ class DesktopTest : public QObject {
     QCOMPARE(QApplication::activePopupWidget(), menu);
     QVERIFY2(menu->geometry().adjusted(-2, -2, 2, 2).contains(centre),
              qPrintable(QStringLiteral("menu at %1,%2 %3x%4, pointer at %5,%6")
-                            .arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height())
-                            .arg(centre.x()).arg(centre.y())));
+                            .arg(menu->x())
+                            .arg(menu->y())
+                            .arg(menu->width())
+                            .arg(menu->height())
+                            .arg(centre.x())
+                            .arg(centre.y())));
     QAction* restore = menu->actions().value(0);
     QVERIFY(restore != nullptr && restore->text() == QStringLiteral("Восстановить"));
     QVERIFY(ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()), 3));
@@ -120,7 +124,8 @@ class DesktopTest : public QObject {
     Activate();
     const bool before = IsKeyToggled(LockKey::CapsLock);
     QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
-    QVERIFY2(WaitFor([&] { return IsKeyToggled(LockKey::CapsLock) != before; }), "the keyboard's Caps Lock did not toggle");
+    QVERIFY2(WaitFor([&] { return IsKeyToggled(LockKey::CapsLock) != before; }),
+             "the keyboard's Caps Lock did not toggle");
     QVERIFY(LoopUntil([&] { return Pane(2) == (before ? QString() : QStringLiteral("CAPS")); }));
     QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
     QVERIFY(LoopUntil([&] { return Pane(2) == (before ? QStringLiteral("CAPS") : QString()); }));

@@ -19,10 +19,10 @@
 
 #include "app/saturation_app.h"
 #include "gui_test_support.h"
-#include "x11_probe.h"
 #include "platform/tray.h"
 #include "ui/resource_ids.h"
 #include "ui/saturation_dlg.h"
+#include "x11_probe.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ class RestoreCyclesTest : public QObject {
       if (bar.GetItemID(i) == rid::kHide) button = bar.ButtonWidget(i);
     QVERIFY(button != nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY2(WaitFor([this] { return MapState(Id()) == QStringLiteral("IsUnMapped") && !TrayIconOnScreen().isEmpty(); }),
+    QVERIFY2(WaitFor(
+                 [this] { return MapState(Id()) == QStringLiteral("IsUnMapped") && !TrayIconOnScreen().isEmpty(); }),
              qPrintable(Describe()));
   }
 
@@ -89,8 +90,7 @@ class RestoreCyclesTest : public QObject {
     QVERIFY(dlg_ != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(dlg_->Window()));
     // Settled where it goes: with a manager, once its frame is known.
-    if (manager_)
-      QVERIFY(WaitFor([this] { return dlg_->Window()->frameGeometry() != dlg_->Window()->geometry(); }));
+    if (manager_) QVERIFY(WaitFor([this] { return dlg_->Window()->frameGeometry() != dlg_->Window()->geometry(); }));
     // and once the start-up placement has moved it there (the same place over
     // five looks in a row).
     QPoint last = Place();
@@ -143,7 +143,8 @@ class RestoreCyclesTest : public QObject {
       // Above the window that covered it: the X server finds it under the pointer at its centre.
       const QPoint centre = dlg_->Window()->geometry().center();
       QVERIFY(Xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())}));
-      const QString under = Run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+      const QString under =
+          Run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
       const WId top = under.section(QStringLiteral("WINDOW="), 1).section(u'\n', 0, 0).toULongLong();
       QVERIFY2(top == Id() || FrameChain(Id()).contains(top), qPrintable(under));
     }

@@ -38,7 +38,8 @@ QList<WId> FrameChain(WId id) {
   for (int depth = 0; depth < 8; ++depth) {
     const QString tree = Run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), Hex(id)});
     const QString parent = tree.section(QStringLiteral("Parent window id: "), 1).section(u' ', 0, 0);
-    if (parent.isEmpty() || tree.contains(QStringLiteral("Parent window id: ") + parent + QStringLiteral(" (the root window)")))
+    if (parent.isEmpty() ||
+        tree.contains(QStringLiteral("Parent window id: ") + parent + QStringLiteral(" (the root window)")))
       break;
     id = parent.toULongLong(nullptr, 16);
     chain.push_back(id);
@@ -53,12 +54,14 @@ bool ManagerRuns() {
 
 // Where the tray shows our icon: the program's small viewable window.
 QRect TrayIconOnScreen() {
-  const QStringList ids = Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                         QStringLiteral("--class"), QCoreApplication::applicationName()})
-                              .split(u'\n', Qt::SkipEmptyParts);
+  const QStringList ids =
+      Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--class"), QCoreApplication::applicationName()})
+          .split(u'\n', Qt::SkipEmptyParts);
   for (const QString& id : ids) {
     QRect rect;
-    const QString shell = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+    const QString shell =
+        Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
     for (const QString& line : shell.split(u'\n')) {
       const int value = line.section(u'=', 1).toInt();
       if (line.startsWith(QStringLiteral("X="))) rect.moveLeft(value);
@@ -74,8 +77,7 @@ QRect TrayIconOnScreen() {
 bool Xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
 
 bool ClickAt(const QPoint& at, int button, int count) {
-  return Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                  QStringLiteral("--repeat"), QString::number(count), QStringLiteral("--delay"), QStringLiteral("100"),
-                  QString::number(button)});
+  return Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                  QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
+                  QStringLiteral("--delay"), QStringLiteral("100"), QString::number(button)});
 }
-

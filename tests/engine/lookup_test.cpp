@@ -15,8 +15,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Same double, sign of zero included.
 ::testing::AssertionResult Same(double actual, double expected) {
-  if (actual == expected && std::signbit(actual) == std::signbit(expected))
-    return ::testing::AssertionSuccess();
+  if (actual == expected && std::signbit(actual) == std::signbit(expected)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "got " << actual << (std::signbit(actual) ? " (negative)" : "")
                                        << ", expected " << expected;
 }
@@ -27,8 +26,8 @@ TEST(RoundHalfDown, HalvesGoTowardMinusInfinity) {
   const struct {
     double x, expected;
   } cases[] = {
-      {2.5, 2.0},   {-2.5, -3.0}, {2.51, 3.0}, {2.49, 2.0}, {-2.4, -2.0}, {-0.4, -0.0},
-      {-0.5, -1.0}, {0.5, 0.0},   {7.0, 7.0},  {-7.0, -7.0}, {0.0, 0.0},  {-0.0, -0.0},
+      {2.5, 2.0},   {-2.5, -3.0}, {2.51, 3.0}, {2.49, 2.0},  {-2.4, -2.0}, {-0.4, -0.0},
+      {-0.5, -1.0}, {0.5, 0.0},   {7.0, 7.0},  {-7.0, -7.0}, {0.0, 0.0},   {-0.0, -0.0},
   };
   for (const auto& c : cases) EXPECT_TRUE(Same(RoundHalfDown(c.x), c.expected)) << "x = " << c.x;
 }
@@ -36,8 +35,13 @@ TEST(RoundHalfDown, HalvesGoTowardMinusInfinity) {
 TEST(RoundHalfDown, AgreesWithFloorOrCeilByTheFraction) {
   // Quarters on both sides of zero, and the halves and neighbours around 2^51
   // and 2^52, where doubles stop having halves and then fractions at all.
-  std::vector<double> xs{kInf, -kInf, kNaN, std::numeric_limits<double>::denorm_min(), -0.0,
-                         std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+  std::vector<double> xs{kInf,
+                         -kInf,
+                         kNaN,
+                         std::numeric_limits<double>::denorm_min(),
+                         -0.0,
+                         std::numeric_limits<double>::max(),
+                         -std::numeric_limits<double>::max()};
   for (int k = -40; k <= 40; ++k) xs.push_back(k / 4.0);
   for (double edge : {0x1p51, 0x1p52, 0x1p53})
     for (double x : {edge - 1.5, edge - 1, edge - 0.5, std::nextafter(edge, 0.0), edge, std::nextafter(edge, kInf),
@@ -58,15 +62,13 @@ TEST(RoundTo, DecidesTiesOnTheDoubleProduct) {
     int n;
     double expected;
   } cases[] = {
-      {0.0015, 3, 0.001},     // product exactly 1.5
-      {-0.0015, 3, -0.002},   // negative halves move away from zero
-      {1.0005, 3, 1.0},       // product exactly 1000.5
-      {32.5025, 3, 32.502},   // product 32502.499999999996, just below the half
-      {-0.04, 3, -0.04},      // already within n decimals: same double back
-      {2501.0, 3, 2501.0},
-      {4.46425, 4, 4.4642},   // product exactly 44642.5
-      {0.00015, 4, 0.0001},
-      {-0.00004, 4, -0.0},    // between -0.5e-4 and 0: a negative zero
+      {0.0015, 3, 0.001},                          // product exactly 1.5
+      {-0.0015, 3, -0.002},                        // negative halves move away from zero
+      {1.0005, 3, 1.0},                            // product exactly 1000.5
+      {32.5025, 3, 32.502},                        // product 32502.499999999996, just below the half
+      {-0.04, 3, -0.04},                           // already within n decimals: same double back
+      {2501.0, 3, 2501.0},  {4.46425, 4, 4.4642},  // product exactly 44642.5
+      {0.00015, 4, 0.0001}, {-0.00004, 4, -0.0},   // between -0.5e-4 and 0: a negative zero
       {-0.0004, 3, -0.0},
   };
   for (const auto& c : cases) EXPECT_TRUE(Same(RoundTo(c.x, c.n), c.expected)) << c.x << ", " << c.n;
@@ -75,9 +77,13 @@ TEST(RoundTo, DecidesTiesOnTheDoubleProduct) {
 TEST(RoundTo, AgreesWithPowerOfTenFromPow) {
   // Every decimal count around those in use, on every side of the exactly
   // representable powers of ten, with values of every kind.
-  std::vector<double> xs{0.0, -0.0, 0.5, -0.5, 2.5, 1.0005, 32.5025, -0.0015, 4.46425, 0.1, 1e-7,
-                         123456.789, -98765.4321, 1e15 + 0.5, 4503599627370495.5, 1e300, -1e300,
-                         std::numeric_limits<double>::denorm_min(), kInf, -kInf, kNaN};
+  std::vector<double> xs{0.0,         -0.0,       0.5,
+                         -0.5,        2.5,        1.0005,
+                         32.5025,     -0.0015,    4.46425,
+                         0.1,         1e-7,       123456.789,
+                         -98765.4321, 1e15 + 0.5, 4503599627370495.5,
+                         1e300,       -1e300,     std::numeric_limits<double>::denorm_min(),
+                         kInf,        -kInf,      kNaN};
   for (const SaturationRow& r : SaturationTable)
     for (int column = 0; column < COLUMN_COUNT; ++column) xs.push_back(r.Column(column));
   for (int n = -30; n <= 30; ++n)
@@ -166,13 +172,14 @@ TEST(Lookup, ByTemperature) {
 }
 
 TEST(Lookup, OutsideTheTableEveryLookupHasNoValue) {
-  double (*const byPressure[])(double) = {HWaterByPressure, HSteamByPressure, SWaterByPressure,
-                                          SSteamByPressure, TemperatureByPressure};
+  double (*const byPressure[])(double) = {HWaterByPressure, HSteamByPressure, SWaterByPressure, SSteamByPressure,
+                                          TemperatureByPressure};
   double (*const byTemperature[])(double) = {HWaterByTemperature, HSteamByTemperature, SWaterByTemperature,
                                              SSteamByTemperature, PressureByTemperature};
   const double denorm = std::numeric_limits<double>::denorm_min();
   for (auto lookup : byPressure)
-    for (double p : {600.0, std::nextafter(610.8, 0.0), std::nextafter(22115000.0, kInf), 22200000.0, 0.0, -0.0, denorm, kNaN, kInf, -kInf})
+    for (double p : {600.0, std::nextafter(610.8, 0.0), std::nextafter(22115000.0, kInf), 22200000.0, 0.0, -0.0, denorm,
+                     kNaN, kInf, -kInf})
       EXPECT_EQ(lookup(p), NO_VALUE) << "p = " << p;
   for (auto lookup : byTemperature)
     for (double t : {-1.0, -denorm, std::nextafter(374.12, kInf), 374.2, kNaN, kInf, -kInf})
@@ -252,8 +259,8 @@ TEST(Lookup, ResultsDoNotDependOnTheLookupsBefore) {
   // One value after another by every lookup, forwards and backwards: a value
   // found by pressure is no temperature and the other way round, and a key
   // between the same two rows as the one before still gets its own result.
-  const double xs[] = {1000, 6.982, 1000, 2000000, 2000001, 212.37, 212.36, 22115000, 374.12, 610.8, 0.0, -0.0,
-                       1062.5, 7.738, 22107500, 374.09, kNaN, 22115000, 610.8, 0.0};
+  const double xs[] = {1000, 6.982, 1000,   2000000, 2000001,  212.37, 212.36, 22115000, 374.12, 610.8,
+                       0.0,  -0.0,  1062.5, 7.738,   22107500, 374.09, kNaN,   22115000, 610.8,  0.0};
   for (int pass = 0; pass < 2; ++pass)
     for (double x : xs)
       for (int n = 0; n < static_cast<int>(std::size(kNamedLookups)); ++n) {

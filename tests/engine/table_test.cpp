@@ -71,8 +71,7 @@ const ReferenceRow kReferenceRows[] = {
 // Decimals of the shortest text that reads back as the same double.
 int ShortestDecimals(double value) {
   std::array<char, 64> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                 std::chars_format::fixed).ptr;
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed).ptr;
   const std::string text(buffer.data(), end);
   const auto dot = text.find('.');
   return dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);

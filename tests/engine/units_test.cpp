@@ -47,15 +47,11 @@ TEST(Units, ComparisonFoldsOnlyLatinLetters) {
     const char* b;
     bool equal;
   } cases[] = {
-      {"k", "K", true},
-      {"K", "K", true},
-      {"кПа", "кПа", true},
-      {"КПа", "кПа", false},            // Cyrillic case is not folded
-      {"кпа", "кПа", false},
-      {"°C", "\xC2\xB0\xD0\xA1", false},  // Latin C is not the Cyrillic Es
-      {"Па ", "Па", false},
-      {"", "K", false},
-      {"[", "{", false},                 // only A to Z fold, not their neighbours
+      {"k", "K", true},      {"K", "K", true},
+      {"кПа", "кПа", true},  {"КПа", "кПа", false},              // Cyrillic case is not folded
+      {"кпа", "кПа", false}, {"°C", "\xC2\xB0\xD0\xA1", false},  // Latin C is not the Cyrillic Es
+      {"Па ", "Па", false},  {"", "K", false},
+      {"[", "{", false},  // only A to Z fold, not their neighbours
   };
   for (const auto& c : cases) EXPECT_EQ(UnitEquals(c.a, c.b), c.equal) << c.a << " vs " << c.b;
 }
@@ -96,10 +92,17 @@ TEST(Units, TrimZeros) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"610.800000", "610.8"}, {"22115000.000000", "22115000"}, {"0.000", "0"}, {"273.150", "273.15"},
-      {"0.000611", "0.000611"}, {"1.5", "1.5"}, {"", ""}, {".000", ""},
+      {"610.800000", "610.8"},
+      {"22115000.000000", "22115000"},
+      {"0.000", "0"},
+      {"273.150", "273.15"},
+      {"0.000611", "0.000611"},
+      {"1.5", "1.5"},
+      {"", ""},
+      {".000", ""},
       // No decimal point, no fractional zeros: the whole number stays whole.
-      {"22115000", "22115000"}, {"100", "100"},
+      {"22115000", "22115000"},
+      {"100", "100"},
   };
   for (const auto& c : cases) EXPECT_EQ(TrimZeros(c.text), c.expected) << c.text;
 }

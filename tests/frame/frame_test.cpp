@@ -86,7 +86,8 @@ class FrameTest : public QObject {
     delete app_;
     QCOMPARE(live, 0);
     QCOMPARE(bound, std::size_t{0});
-    QVERIFY2(closed.isEmpty(), qPrintable(QStringLiteral("unexpected modal box: ") + closed.join(QStringLiteral(", "))));
+    QVERIFY2(closed.isEmpty(),
+             qPrintable(QStringLiteral("unexpected modal box: ") + closed.join(QStringLiteral(", "))));
   }
 
   void growsByTheBarsAndMovesControlsDown() {
@@ -118,7 +119,8 @@ class FrameTest : public QObject {
     // before the window is shown, may add its margins around it).
     const QRect area = window->screen()->availableGeometry();
     const QSize size = window->size();
-    QCOMPARE(window->pos(), area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2));
+    QCOMPARE(window->pos(),
+             area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2));
     QVERIFY(!dlg_->Icon().isNull());
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(dlg_->TimerId(), frameids::kTimerId);
@@ -171,7 +173,7 @@ class FrameTest : public QObject {
     CDialogToolBar& bar = dlg_->ToolBar();
     for (int i = 0; i < bar.GetCount(); ++i)
       if (bar.ButtonAction(i)) bar.ButtonAction(i)->setEnabled(i != 4);  // start from the wrong states
-    QTest::mouseMove(dlg_->ClientArea(), QPoint(3, 40));  // a message that counts
+    QTest::mouseMove(dlg_->ClientArea(), QPoint(3, 40));                 // a message that counts
     RunLoopFor(100);
     QVERIFY(app_->IdlePassCount() > 0);
     QVERIFY(bar.ButtonAction(0)->isEnabled());   // exit: the application handles it
@@ -335,7 +337,7 @@ class FrameTest : public QObject {
         {ids::kAppExit, QStringLiteral("Выход")},
         {kDialogCommand, QStringLiteral("Диалог")},
         {kBothCommand, QStringLiteral("Общая")},  // up to the second "\n"
-        {kAppCommand, QString()},                  // no "\n": no tooltip
+        {kAppCommand, QString()},                 // no "\n": no tooltip
         {kNoString, QString()},
         {0, QString()},
     };
@@ -362,7 +364,7 @@ class FrameTest : public QObject {
     RunLoopFor(300);
     QCOMPARE(guard_->closed.size(), std::size_t{2});
     QVERIFY(dlg_->Window()->isVisible());  // the About box changes nothing
-    guard_->closed.clear();  // both boxes were expected
+    guard_->closed.clear();                // both boxes were expected
   }
 
   void idlePassFollowsATimerTickButNotUnderAModalBox() {
@@ -391,7 +393,7 @@ class FrameTest : public QObject {
     QVERIFY(duringModal >= 0);
     QCOMPARE(atAnswer, duringModal);
     guard_->closed.clear();  // the box was expected
-    RunLoopFor(100);  // the first pass after the box closes brings the panes up to date
+    RunLoopFor(100);         // the first pass after the box closes brings the panes up to date
     QVERIFY(TestDlg::clockUpdates > duringModal);
   }
 

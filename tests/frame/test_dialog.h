@@ -14,15 +14,15 @@ namespace testids {
 inline constexpr unsigned kTemplate = 500;
 inline constexpr unsigned kBitmap = 500;
 inline constexpr unsigned kTitle = 57344;
-inline constexpr unsigned kDialogCommand = 0x8101;   // handled by the dialog
-inline constexpr unsigned kAppCommand = 0x8100;      // handled by the application only
-inline constexpr unsigned kBothCommand = 0x8102;     // handled by both; the dialog's wins
-inline constexpr unsigned kNestedFirst = 0x8103;     // first item of a nested popup, state handler only
-inline constexpr unsigned kNoHandler = 0x8105;       // nobody handles it
-inline constexpr unsigned kSystemRange = 0xF100;     // system-command range, no handler
+inline constexpr unsigned kDialogCommand = 0x8101;      // handled by the dialog
+inline constexpr unsigned kAppCommand = 0x8100;         // handled by the application only
+inline constexpr unsigned kBothCommand = 0x8102;        // handled by both; the dialog's wins
+inline constexpr unsigned kNestedFirst = 0x8103;        // first item of a nested popup, state handler only
+inline constexpr unsigned kNoHandler = 0x8105;          // nobody handles it
+inline constexpr unsigned kSystemRange = 0xF100;        // system-command range, no handler
 inline constexpr unsigned kPastSystemPrompts = 0xF1F0;  // system range, but its own prompt id
-inline constexpr unsigned kLowCommand = 0x7000;      // below the range routed to the application
-inline constexpr unsigned kNoString = 0x8106;        // handled, but has no string
+inline constexpr unsigned kLowCommand = 0x7000;         // below the range routed to the application
+inline constexpr unsigned kNoString = 0x8106;           // handled, but has no string
 inline constexpr unsigned kClockPane = frameids::kPaneClock;
 inline constexpr int kEdit = 1001;
 inline constexpr int kButton = 1002;
@@ -38,7 +38,7 @@ class TestApp : public CWinApp {
 
 class TestDlg : public CModelessMain {
  public:
-  static int liveCount;  // objects alive; the frame must delete its own
+  static int liveCount;                   // objects alive; the frame must delete its own
   static std::vector<unsigned> commands;  // what reached the dialog's handlers
   static int nestedUpdates;               // runs of the nested popup's first-item state handler
   static int clockUpdates;                // runs of the clock pane's state handler

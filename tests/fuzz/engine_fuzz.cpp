@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "../engine/literal_lookup.h"
 #include "engine/lookup.h"
 #include "engine/saturation_table.h"
 #include "engine/units.h"
-#include "../engine/literal_lookup.h"
 
 namespace {
 
@@ -151,21 +151,29 @@ void CheckUnits(double value, const std::string& unit) {
   const double toC = ToCelsius(value, unit);
   const double fromC = FromCelsius(value, unit);
   switch (kind) {
-    case Unit::Pascal: Require(SameDouble(toPa, value) && SameDouble(fromPa, value), "Па converts 1:1"); break;
+    case Unit::Pascal:
+      Require(SameDouble(toPa, value) && SameDouble(fromPa, value), "Па converts 1:1");
+      break;
     case Unit::Kilopascal:
       Require(SameDouble(toPa, value * 1000.0) && SameDouble(fromPa, value * 0.001), "кПа converts by 1000");
       break;
     case Unit::Megapascal:
       Require(SameDouble(toPa, value * 1000000.0) && SameDouble(fromPa, value * 0.000001), "МПа converts by 10^6");
       break;
-    default: Require(toPa == NO_VALUE && fromPa == NO_VALUE, "no pressure unit, no value"); break;
+    default:
+      Require(toPa == NO_VALUE && fromPa == NO_VALUE, "no pressure unit, no value");
+      break;
   }
   switch (kind) {
-    case Unit::Celsius: Require(SameDouble(toC, value) && SameDouble(fromC, value), "°С converts 1:1"); break;
+    case Unit::Celsius:
+      Require(SameDouble(toC, value) && SameDouble(fromC, value), "°С converts 1:1");
+      break;
     case Unit::Kelvin:
       Require(SameDouble(toC, value - 273.15) && SameDouble(fromC, value + 273.15), "K converts by 273.15");
       break;
-    default: Require(toC == NO_VALUE && fromC == NO_VALUE, "no temperature unit, no value"); break;
+    default:
+      Require(toC == NO_VALUE && fromC == NO_VALUE, "no temperature unit, no value");
+      break;
   }
 
   int reports = 0;
@@ -178,8 +186,8 @@ void CheckUnits(double value, const std::string& unit) {
   if (pressureOk) {
     Require(toPa >= 610.8 && toPa <= 22115000.0, "an accepted pressure lies in the table");
     const double p = toPa;
-    for (double v : {HWaterByPressure(p), HSteamByPressure(p), SWaterByPressure(p), SSteamByPressure(p),
-                     TemperatureByPressure(p)})
+    for (double v :
+         {HWaterByPressure(p), HSteamByPressure(p), SWaterByPressure(p), SSteamByPressure(p), TemperatureByPressure(p)})
       Require(v != NO_VALUE, "an accepted pressure gets every property");
   }
   reports = 0;
@@ -187,8 +195,8 @@ void CheckUnits(double value, const std::string& unit) {
   Require(reports == (temperatureOk ? 0 : 1), "the temperature check reports exactly when it fails");
   if (temperatureOk) {
     const double t = toC;
-    for (double v : {HWaterByTemperature(t), HSteamByTemperature(t), SWaterByTemperature(t),
-                     SSteamByTemperature(t), PressureByTemperature(t)})
+    for (double v : {HWaterByTemperature(t), HSteamByTemperature(t), SWaterByTemperature(t), SSteamByTemperature(t),
+                     PressureByTemperature(t)})
       Require(v != NO_VALUE, "an accepted temperature gets every property");
   }
 }

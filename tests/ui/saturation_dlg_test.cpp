@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -22,24 +22,24 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 #include <QStringList>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
 #include <memory>
 
 #include "app/app_resources.h"
+#include "app/saturation_app.h"
+#include "gui_test_support.h"
+#include "main_window.h"
 #include "platform/app.h"
+#include "platform/ddx.h"
+#include "platform/ids.h"
 #include "platform/keyboard.h"
 #include "platform/menu.h"
 #include "platform/tray.h"
 #include "platform/window_state.h"
-#include "app/saturation_app.h"
-#include "gui_test_support.h"
-#include "main_window.h"
 #include "pointer_input.h"
-#include "platform/ddx.h"
-#include "platform/ids.h"
 #include "ui/resource_ids.h"
 #include "ui/saturation_dlg.h"
 
@@ -143,7 +143,8 @@ class SaturationDlgTest : public QObject {
     delete boxes_;
     delete app_;
     QCOMPARE(bound, std::size_t{0});  // every window unbound from its object
-    QVERIFY2(closed.isEmpty(), qPrintable(QStringLiteral("unexpected modal box: ") + closed.join(QStringLiteral(", "))));
+    QVERIFY2(closed.isEmpty(),
+             qPrintable(QStringLiteral("unexpected modal box: ") + closed.join(QStringLiteral(", "))));
   }
 
   void startsInTemperatureMode() {
@@ -154,7 +155,8 @@ class SaturationDlgTest : public QObject {
     QVERIFY(!Edit(rid::kEditTemperature)->isReadOnly());
     QVERIFY(Edit(rid::kEditPressure)->isReadOnly());
     const Results results = Shown();
-    for (const QString& r : {results.hWater, results.hSteam, results.sWater, results.sSteam}) QCOMPARE(r, QStringLiteral("0"));
+    for (const QString& r : {results.hWater, results.hSteam, results.sWater, results.sSteam})
+      QCOMPARE(r, QStringLiteral("0"));
     QCOMPARE(Combo(rid::kComboTemperatureUnit)->currentText(), QStringLiteral("°С"));
     QCOMPARE(Combo(rid::kComboPressureUnit)->currentText(), QStringLiteral("Па"));
     QCOMPARE(dlg_->m_temperatureUnit, QStringLiteral("°С"));
@@ -379,7 +381,8 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(dlg_->TrackedMessageId(), 0u);
     QCOMPARE(Pane(0), QStringLiteral("Выход из программы"));
     HoverItem(view, ids::kViewStatusBar);
-    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Показать/спрятать строку состояния"); }), qPrintable(Pane(0)));
+    QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral("Показать/спрятать строку состояния"); }),
+             qPrintable(Pane(0)));
     // Leaving the menu brings back the idle text.
     QTest::keyClick(view, Qt::Key_Escape);
     QVERIFY(LoopUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
@@ -622,12 +625,18 @@ class SaturationDlgTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
     QTest::addColumn<bool>("labelled");  // by a static text, as Qt's "labelled by"
-    QTest::newRow("temperature") << int(rid::kEditTemperature) << "Температура" << "" << false;
-    QTest::newRow("pressure") << int(rid::kEditPressure) << "Давление" << "" << false;
-    QTest::newRow("h'") << int(rid::kEditHWater) << "Энтальпия насыщенной воды" << "кДж/кг" << true;
-    QTest::newRow("h''") << int(rid::kEditHSteam) << "Энтальпия насыщенного пара" << "кДж/кг" << true;
-    QTest::newRow("s'") << int(rid::kEditSWater) << "Энтропия насыщенной воды" << "кДж/(кг*K)" << true;
-    QTest::newRow("s''") << int(rid::kEditSSteam) << "Энтропия насыщенного пара" << "кДж/(кг*K)" << true;
+    QTest::newRow("temperature") << int(rid::kEditTemperature) << "Температура"
+                                 << "" << false;
+    QTest::newRow("pressure") << int(rid::kEditPressure) << "Давление"
+                              << "" << false;
+    QTest::newRow("h'") << int(rid::kEditHWater) << "Энтальпия насыщенной воды"
+                        << "кДж/кг" << true;
+    QTest::newRow("h''") << int(rid::kEditHSteam) << "Энтальпия насыщенного пара"
+                         << "кДж/кг" << true;
+    QTest::newRow("s'") << int(rid::kEditSWater) << "Энтропия насыщенной воды"
+                        << "кДж/(кг*K)" << true;
+    QTest::newRow("s''") << int(rid::kEditSSteam) << "Энтропия насыщенного пара"
+                         << "кДж/(кг*K)" << true;
   }
   void everyFieldSaysWhatItIs() {
     QFETCH(int, id);
@@ -660,9 +669,10 @@ class SaturationDlgTest : public QObject {
   // A toolbar button is called by its tooltip, or, for the calculator, which
   // has none, by its menu item; the visible tooltip rule is unchanged.
   void everyToolbarButtonSaysWhatItDoes() {
-    const std::vector<std::pair<int, QString>> expected = {
-        {0, QStringLiteral("Выход")}, {2, QStringLiteral("Спрятать")},
-        {4, QStringLiteral("Калькулятор")}, {6, QStringLiteral("О программе..")}};
+    const std::vector<std::pair<int, QString>> expected = {{0, QStringLiteral("Выход")},
+                                                           {2, QStringLiteral("Спрятать")},
+                                                           {4, QStringLiteral("Калькулятор")},
+                                                           {6, QStringLiteral("О программе..")}};
     for (const auto& [index, name] : expected) {
       QAccessibleInterface* button = QAccessible::queryAccessibleInterface(dlg_->ToolBar().ButtonWidget(index));
       QVERIFY(button != nullptr);
@@ -696,7 +706,8 @@ class SaturationDlgTest : public QObject {
     LoopUntil([&] { return read(QStringLiteral("Num Lock")) == QStringLiteral("NUM"); });
     QCOMPARE(read(QStringLiteral("Num Lock")), QStringLiteral("NUM"));
     QCOMPARE(read(QStringLiteral("Caps Lock")), QString());
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(read(QStringLiteral("Время"))).hasMatch());
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(read(QStringLiteral("Время"))).hasMatch());
     num = false;
     LoopUntil([&] { return read(QStringLiteral("Num Lock")).isEmpty(); });  // at the next tick's idle pass
     QCOMPARE(read(QStringLiteral("Num Lock")), QString());
@@ -712,7 +723,8 @@ class SaturationDlgTest : public QObject {
     const auto pressExit = [this] {
       QWidget* exit = dlg_->ToolBar().ButtonWidget(0);  // "Выход"
       QAccessibleInterface* button = QAccessible::queryAccessibleInterface(exit);
-      if (button && button->actionInterface()) button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+      if (button && button->actionInterface())
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     };
     // Runs the loop until whatever is queued now has been handled: a mark
     // queued behind it has come through. Shared, as a mark that did not come
@@ -732,7 +744,7 @@ class SaturationDlgTest : public QObject {
       }
       box->accept();
     };
-    Type(rid::kEditTemperature, QStringLiteral("1000"));  // out of range: a message
+    Type(rid::kEditTemperature, QStringLiteral("1000"));           // out of range: a message
     QTest::keyClick(Edit(rid::kEditTemperature), Qt::Key_Return);  // calculate
     QTRY_COMPARE_WITH_TIMEOUT(guard_->closed.size(), std::size_t{1}, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 5000);
@@ -844,7 +856,6 @@ class SaturationDlgTest : public QObject {
     QVERIFY(dlg_->Window()->isVisible());
     QVERIFY(!dlg_->Window()->isMinimized());
   }
-
 
   void panesInOrderAsWideAsTheirTexts() {
     CStatusBar& bar = dlg_->StatusBar();
@@ -1044,7 +1055,7 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(boxes_->boxes[0].kind, MessageBoxKind::Plain);
     QCOMPARE(boxes_->boxes[0].caption, AppTitle());
     QVERIFY(!dlg_->Window()->isVisible());  // hidden all the same
-    app_->BringMainWindowForward();          // as a second start does
+    app_->BringMainWindowForward();         // as a second start does
     QVERIFY(dlg_->Window()->isVisible());
     dlg_->SendCommand(rid::kRestore);
     QCOMPARE(boxes_->boxes.size(), std::size_t{2});

@@ -4,8 +4,8 @@
 // the main window's own, and the help message. CTest runs them at several
 // scales (QT_SCALE_FACTOR, QT_FONT_DPI); HS_EXPECT_CLAMPED names the axes
 // ("x", "y") on which the window is larger than the work area at that scale.
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -92,7 +92,8 @@ class WindowLookTest : public QObject {
     edit->grab();
     const int caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
     const int textEnd = edit->contentsRect().left() + edit->fontMetrics().horizontalAdvance(edit->text());
-    QVERIFY2(caret < textEnd, qPrintable(QStringLiteral("%1: caret at %2, text to %3").arg(edit->text()).arg(caret).arg(textEnd)));
+    QVERIFY2(caret < textEnd,
+             qPrintable(QStringLiteral("%1: caret at %2, text to %3").arg(edit->text()).arg(caret).arg(textEnd)));
   }
   // A number is shown from its first character: the caret before it, and the
   // caret at the left of the edit's text area (the text is not scrolled).
@@ -127,7 +128,8 @@ class WindowLookTest : public QObject {
     delete guard_;
     delete app_;
     QCOMPARE(bound, std::size_t{0});
-    QVERIFY2(closed.isEmpty(), qPrintable(QStringLiteral("unexpected modal box: ") + closed.join(QStringLiteral(", "))));
+    QVERIFY2(closed.isEmpty(),
+             qPrintable(QStringLiteral("unexpected modal box: ") + closed.join(QStringLiteral(", "))));
   }
 
   void placedInTheWorkAreaWithItsTopLeftInside() {
@@ -165,7 +167,11 @@ class WindowLookTest : public QObject {
       const int insideLeft = static_cast<int>(std::ceil((frame.left() + pane->frameWidth()) * dpr));
       const int insideRight = static_cast<int>(std::floor((frame.right() + 1 - pane->frameWidth()) * dpr)) - 1;
       const QString where = QStringLiteral("%1: ink in columns %2..%3, inside the border %4..%5")
-                                .arg(time).arg(ink.first).arg(ink.last).arg(insideLeft).arg(insideRight);
+                                .arg(time)
+                                .arg(ink.first)
+                                .arg(ink.last)
+                                .arg(insideLeft)
+                                .arg(insideRight);
       QVERIFY2(ink.first >= 0, qPrintable(where));
       QVERIFY2(ink.first >= insideLeft + 2, qPrintable(where));
       QVERIFY2(ink.last <= insideRight - 2, qPrintable(where));
@@ -252,8 +258,8 @@ class WindowLookTest : public QObject {
     guard_->onModal = [&](QDialog* box) {
       title = box->windowTitle();
       transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
-      modal = box->isModal() && box->windowModality() == Qt::ApplicationModal &&
-              QApplication::activeModalWidget() == box;
+      modal =
+          box->isModal() && box->windowModality() == Qt::ApplicationModal && QApplication::activeModalWidget() == box;
       dialogWindow = box->windowType() == Qt::Dialog;
       box->reject();
     };

@@ -15,7 +15,7 @@ class CCmdUI;
 // Notification codes a control sends with its id; 0 is a click or a menu command.
 namespace notify {
 inline constexpr unsigned kClicked = 0;
-inline constexpr unsigned kSelChange = 1;      // drop-down list selection changed
+inline constexpr unsigned kSelChange = 1;       // drop-down list selection changed
 inline constexpr unsigned kKillFocus = 0x0200;  // edit lost the focus
 }  // namespace notify
 
@@ -48,41 +48,36 @@ using ClassOf = typename MemberOf<decltype(Method)>::Class;
 // for a range, void F(CCmdUI*) for a command state.
 template <auto Method>
 constexpr MessageMapEntry OnCommand(unsigned id) {
-  return {id, id, MessageMapEntry::Kind::Command, notify::kClicked, [](CCmdTarget& t, unsigned, CCmdUI*) {
-            (static_cast<msgmap_detail::ClassOf<Method>&>(t).*Method)();
-          }};
+  return {id, id, MessageMapEntry::Kind::Command, notify::kClicked,
+          [](CCmdTarget& t, unsigned, CCmdUI*) { (static_cast<msgmap_detail::ClassOf<Method>&>(t).*Method)(); }};
 }
 template <auto Method>
 constexpr MessageMapEntry OnCommandRange(unsigned first, unsigned last) {
-  return {first, last, MessageMapEntry::Kind::Command, notify::kClicked, [](CCmdTarget& t, unsigned id, CCmdUI*) {
-            (static_cast<msgmap_detail::ClassOf<Method>&>(t).*Method)(id);
-          }};
+  return {first, last, MessageMapEntry::Kind::Command, notify::kClicked,
+          [](CCmdTarget& t, unsigned id, CCmdUI*) { (static_cast<msgmap_detail::ClassOf<Method>&>(t).*Method)(id); }};
 }
 template <auto Method>
 constexpr MessageMapEntry OnUpdate(unsigned id) {
-  return {id, id, MessageMapEntry::Kind::Update, 0, [](CCmdTarget& t, unsigned, CCmdUI* ui) {
-            (static_cast<msgmap_detail::ClassOf<Method>&>(t).*Method)(ui);
-          }};
+  return {id, id, MessageMapEntry::Kind::Update, 0,
+          [](CCmdTarget& t, unsigned, CCmdUI* ui) { (static_cast<msgmap_detail::ClassOf<Method>&>(t).*Method)(ui); }};
 }
 template <auto Method>
 constexpr MessageMapEntry OnUpdateRange(unsigned first, unsigned last) {
-  return {first, last, MessageMapEntry::Kind::Update, 0, [](CCmdTarget& t, unsigned, CCmdUI* ui) {
-            (static_cast<msgmap_detail::ClassOf<Method>&>(t).*Method)(ui);
-          }};
+  return {first, last, MessageMapEntry::Kind::Update, 0,
+          [](CCmdTarget& t, unsigned, CCmdUI* ui) { (static_cast<msgmap_detail::ClassOf<Method>&>(t).*Method)(ui); }};
 }
 
 // A control notification other than a click: void F() for (code, id).
 template <auto Method>
 constexpr MessageMapEntry OnNotify(unsigned code, unsigned id) {
-  return {id, id, MessageMapEntry::Kind::Command, code, [](CCmdTarget& t, unsigned, CCmdUI*) {
-            (static_cast<msgmap_detail::ClassOf<Method>&>(t).*Method)();
-          }};
+  return {id, id, MessageMapEntry::Kind::Command, code,
+          [](CCmdTarget& t, unsigned, CCmdUI*) { (static_cast<msgmap_detail::ClassOf<Method>&>(t).*Method)(); }};
 }
 
 // In a class declaration: the table accessors every routed class has.
-#define HS_DECLARE_MESSAGE_MAP()                             \
- public:                                                     \
-  static const MessageMap* ThisMessageMap();                 \
+#define HS_DECLARE_MESSAGE_MAP()             \
+ public:                                     \
+  static const MessageMap* ThisMessageMap(); \
   const MessageMap* GetMessageMap() const override { return ThisMessageMap(); }
 
 class CCmdTarget {

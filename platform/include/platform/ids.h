@@ -12,8 +12,8 @@ inline constexpr unsigned kOk = 1;
 inline constexpr unsigned kCancel = 2;
 
 // Framework strings and commands.
-inline constexpr unsigned kAppTitle = 57344;       // 0xE000, the application title string
-inline constexpr unsigned kIdleMessage = 57345;    // 0xE001, " "
+inline constexpr unsigned kAppTitle = 57344;     // 0xE000, the application title string
+inline constexpr unsigned kIdleMessage = 57345;  // 0xE001, " "
 inline constexpr unsigned kAppExit = 57665;
 inline constexpr unsigned kHelp = 57670;
 inline constexpr unsigned kViewToolbar = 59392;    // 0xE800, also the toolbar's control id

@@ -17,25 +17,25 @@
 #include <vector>
 
 enum class ControlKind {
-  Static,         // text label
-  Icon,           // picture of an icon resource (text holds nothing, iconId names it)
-  GroupBox,       // frame with a title; transparent to the mouse
+  Static,    // text label
+  Icon,      // picture of an icon resource (text holds nothing, iconId names it)
+  GroupBox,  // frame with a title; transparent to the mouse
   PushButton,
   DefPushButton,  // the button Enter presses
   AutoRadioButton,
   Edit,
-  DropDownList,   // combo box without an edit field
+  DropDownList,  // combo box without an edit field
 };
 
 // Control style bits that change behaviour.
 namespace ctlstyle {
 inline constexpr std::uint32_t kTabStop = 0x0001;
-inline constexpr std::uint32_t kGroup = 0x0002;        // starts a group (radio buttons, arrow keys)
+inline constexpr std::uint32_t kGroup = 0x0002;  // starts a group (radio buttons, arrow keys)
 inline constexpr std::uint32_t kBorder = 0x0004;
 inline constexpr std::uint32_t kReadOnly = 0x0008;
 inline constexpr std::uint32_t kAutoHScroll = 0x0010;  // without it, input stops at the visible width
 inline constexpr std::uint32_t kNoHideSel = 0x0020;
-inline constexpr std::uint32_t kLeftText = 0x0040;     // button text aligned left
+inline constexpr std::uint32_t kLeftText = 0x0040;  // button text aligned left
 inline constexpr std::uint32_t kVScroll = 0x0080;
 inline constexpr std::uint32_t kSort = 0x0100;
 }  // namespace ctlstyle
@@ -102,8 +102,8 @@ class ResourceSet {
   std::optional<QString> String(unsigned id) const;
   const DialogTemplate* Dialog(unsigned id) const;
   const MenuTemplate* Menu(unsigned id) const;
-  QIcon Icon(unsigned id) const;       // null when missing
-  QPixmap Bitmap(unsigned id) const;   // null when missing
+  QIcon Icon(unsigned id) const;      // null when missing
+  QPixmap Bitmap(unsigned id) const;  // null when missing
   std::optional<QString> AccessibleName(unsigned id) const;
 
  private:
