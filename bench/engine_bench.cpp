@@ -84,6 +84,7 @@ void FullCalculationByTemperature(benchmark::State& state) {
 // The inputs of a sweep in table units (Pa, °C), converted before timing.
 std::vector<double> InTableUnits(const std::vector<Input>& inputs, double (*convert)(double, std::string_view)) {
   std::vector<double> values;
+  values.reserve(inputs.size());
   for (const Input& in : inputs) values.push_back(convert(in.value, in.unit));
   return values;
 }

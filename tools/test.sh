@@ -5,10 +5,15 @@
 #     generator check, a benchmark smoke run;
 #  2. the sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer):
 #     the engine tests again and a bounded run of the fuzz target.
+# First the quick checks of the sources: their format, and every Qt
+# connection to a function naming its context object.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
+
+tools/check-format.sh
+tools/check-connect.py
 
 cmake -S . -B build -G Ninja -DHS_WERROR=ON
 cmake --build build
