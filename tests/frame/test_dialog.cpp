@@ -43,6 +43,7 @@ bool TestDlg::CreateDefault() { return Create(kTemplate, kTestIndicators, 5, kTe
 void InstallTestResources(bool withIcon, unsigned omitString) {
   ResourceSet r;
   r.AddString(kTitle, QStringLiteral("Проверочное окно"));
+  r.AddString(frameids::kAboutProgramString, QStringLiteral("Проверочное окно, версия 0"));
   r.AddString(ids::kIdleMessage, QStringLiteral(" "));
   r.AddString(kDialogCommand, QStringLiteral("Команда диалога\nДиалог"));
   r.AddString(kAppCommand, QStringLiteral("Команда приложения"));
