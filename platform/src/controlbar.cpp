@@ -1,5 +1,14 @@
 #include "platform/controlbar.h"
 
+#include <QApplication>
+
+void CControlBar::AdoptWindow(QWidget* bar, unsigned id) {
+  bar->setFont(QApplication::font());
+  SetControlId(bar, id);
+  Attach(bar);
+  bar->show();
+}
+
 int CControlBar::BarHeight() const {
   QWidget* bar = GetSafeHwnd();
   return (bar && !bar->isHidden()) ? bar->sizeHint().height() : 0;

@@ -44,10 +44,7 @@ bool CStatusBar::Create(CWnd* parent, std::uint32_t style, unsigned id) {
   if (host == nullptr) return false;
   auto* bar = new QStatusBar(host);
   bar->setSizeGripEnabled(false);
-  bar->setFont(QApplication::font());
-  SetControlId(bar, id);
-  Attach(bar);
-  bar->show();
+  AdoptWindow(bar, id);
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/toolbar.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -84,10 +83,7 @@ bool CToolBar::Create(CWnd* parent, std::uint32_t style, unsigned id) {
   bar->setFloatable(false);
   bar->setIconSize(kImageSize);
   bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  bar->setFont(QApplication::font());
-  SetControlId(bar, id);
-  Attach(bar);
-  bar->show();
+  AdoptWindow(bar, id);
   return true;
 }
 

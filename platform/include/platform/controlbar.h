@@ -23,6 +23,9 @@ class CControlBar : public CWnd {
   bool OnSizeParent(QRect& rect, bool queryOnly) override;
 
  protected:
+  // Takes over a freshly made bar window: the desktop's font rather than the
+  // dialog's, control id id, shown.
+  void AdoptWindow(QWidget* bar, unsigned id);
   // The window a bar of parent's goes into (its client area), or null.
   static QWidget* Host(CWnd* parent) { return parent ? parent->ClientWidget() : nullptr; }
   std::uint32_t m_dwStyle = 0;
