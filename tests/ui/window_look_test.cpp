@@ -314,6 +314,8 @@ class WindowLookTest : public QObject {
              qPrintable(lines.join(u'|')));
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'|')));
     QVERIFY(LoopUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    QCOMPARE(guard_->closed, std::vector<QString>{QStringLiteral("About Parovik")});  // the box this test opened
+    guard_->closed.clear();
   }
 
   void f1SaysInRussianThatTheHelpFileIsMissing_data() {
