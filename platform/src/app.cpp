@@ -22,12 +22,6 @@
 #include "platform/wnd.h"
 #include "window_timer.h"
 
-namespace {
-
-CWinApp* g_app = nullptr;
-
-}  // namespace
-
 // Watches every event the application dispatches and notes the ones that count
 // for idle processing; runs the pass when the loop is about to wait.
 class IdleWatcher : public QObject {
@@ -125,18 +119,12 @@ class IdleWatcher : public QObject {
   QPointF lastNonClientMove_{-1, -1};
 };
 
-CWinApp::CWinApp() {
-  g_app = this;
-  SetApplication(this);
-}
+CWinApp::CWinApp() { SetApplication(this); }
 
 CWinApp::~CWinApp() {
   delete m_watcher;
   SetMainWnd(nullptr);
-  if (g_app == this) {
-    g_app = nullptr;
-    SetApplication(nullptr);
-  }
+  if (Application() == this) SetApplication(nullptr);
 }
 
 void CWinApp::SetMainWnd(CWnd* wnd) {
@@ -151,7 +139,8 @@ void CWinApp::SetMainWnd(CWnd* wnd) {
     });
 }
 
-CWinApp* CWinApp::Get() { return g_app; }
+// Only the application object names itself the application.
+CWinApp* CWinApp::Get() { return static_cast<CWinApp*>(Application()); }
 
 const MessageMap* CWinApp::ThisMessageMap() {
   static const MessageMapEntry entries[] = {

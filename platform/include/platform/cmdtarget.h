@@ -100,7 +100,7 @@ class CCmdTarget {
   static CCmdTarget* Application();
 
  protected:
-  // The application object names itself for its lifetime.
+  // The application object (CWinApp, and nothing else) names itself for its lifetime.
   static void SetApplication(CCmdTarget* app);
   bool DispatchThroughTables(unsigned id, Code code, CCmdUI* ui, bool queryOnly, unsigned notifyCode);
 };
