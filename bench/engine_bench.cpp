@@ -96,7 +96,7 @@ void BareBisection(benchmark::State& state, const std::vector<double>& xs) {
   const SaturationRow* const rows = SaturationTable;
   const SaturationRow* const last = rows + kSaturationRowCount - 1;
   std::size_t i = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const double x = xs[i++ % xs.size()];
     const SaturationRow* hi = std::partition_point(rows + 1, last, [x](const SaturationRow& r) { return r.*Key < x; });
     const SaturationRow* lo = hi - 1;

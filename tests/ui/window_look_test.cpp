@@ -308,7 +308,7 @@ class WindowLookTest : public QObject {
       box->reject();
     };
     QTest::mouseClick(ToolButton(rid::kAbout), Qt::LeftButton);
-    // Not LoopUntil: the end of its loop would end the box's loop too.
+    // The guard reads the box from inside the box's own loop.
     QTRY_VERIFY(!lines.isEmpty());
     QVERIFY2(lines.contains(QStringLiteral("Parovik, версия ") + QLatin1String(kParovikVersion)),
              qPrintable(lines.join(u'|')));

@@ -4,7 +4,6 @@
 // queued. A posted call belongs to a context object and is dropped if that
 // object is gone by the time the loop reaches it.
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 
