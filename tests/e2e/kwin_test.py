@@ -27,6 +27,7 @@ Cases (all, in this order, when none is named):
 
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -45,6 +46,8 @@ TITLE = "Расчет свойств воды и пара на линии нас
 APP_ID = "io.github.parovik.Parovik"
 LAUNCHER_ID = "activation_launcher"
 PROBE = "org.hs.KWinTestProbe"
+# How long KWin's window events must have stopped before the test acts.
+QUIET_SECONDS = 1.0
 KWIN = "org.kde.KWin"
 # What a script reports: every window KWin manages, with its place in the
 # stacking order, and the active one.
@@ -63,6 +66,24 @@ PROBE_SCRIPT = """
 """
 
 
+# KWin's window events as they happen: to its output, so that a failure's
+# report has their order, and to the test, which waits for them to stop.
+WATCH_SCRIPT = """
+function name(w) { return w ? JSON.stringify(String(w.caption)) : "none"; }
+function log(what, w) {
+  var line = "watch " + Date.now() + " " + what + " " + name(w);
+  print(line);
+  callDBus("%(probe)s", "/Probe", "%(probe)s", "Event", line);
+}
+workspace.clientAdded.connect(function (w) { log("added", w); });
+workspace.clientRemoved.connect(function (w) { log("removed", w); });
+workspace.clientActivated.connect(function (w) { log("activated", w); });
+workspace.clientMinimized.connect(function (w) { log("minimised", w); });
+workspace.clientUnminimized.connect(function (w) { log("unminimised", w); });
+workspace.clientDemandsAttentionChanged.connect(function (w, set) { log("attention " + set, w); });
+"""
+
+
 class Failure(Exception):
     pass
 
@@ -74,10 +95,15 @@ class Probe(dbus.service.Object):
         self.name = dbus.service.BusName(PROBE, bus)
         super().__init__(bus, "/Probe")
         self.reports = {}
+        self.last_event = time.monotonic()
 
     @dbus.service.method(PROBE, in_signature="ss")
     def Report(self, tag, data):
         self.reports[str(tag)] = str(data)
+
+    @dbus.service.method(PROBE, in_signature="s")
+    def Event(self, line):
+        self.last_event = time.monotonic()
 
 
 def pump(seconds):
@@ -176,7 +202,8 @@ class Run:
         with open(self.kwin_log, "w") as log:
             self.kwin = self.spawn([copy, "--x11-display", self.display, "--socket", self.socket, "--no-lockscreen",
                                     "--no-kactivities", "--width", "1024", "--height", "768"],
-                                   self.env, stdout=log, stderr=subprocess.STDOUT)
+                                   dict(self.env, QT_LOGGING_RULES="kwin_core.debug=true"), stdout=log,
+                                   stderr=subprocess.STDOUT)
 
         def ready():
             if self.kwin.poll() is not None:
@@ -185,6 +212,7 @@ class Run:
                     self.bus.name_has_owner(KWIN) and self.windows() is not None)
 
         wait_until(ready, 30, "kwin_wayland")
+        self.load_script(WATCH_SCRIPT % {"probe": PROBE}, "watch")
         # Keys on the X display go to the window with the X input focus:
         # KWin's output window, the only one there.
         # (Its name is in _NET_WM_NAME alone, which xdotool's search skips.)
@@ -197,8 +225,16 @@ class Run:
         self.xdotool("mousemove", "--window", output[0], "1000", "740")
 
     def log(self):
+        """KWin's output: the watch script's lines, what it says on activation,
+        and its warnings; not its start-up report nor its other debug lines."""
+        def wanted(line):
+            if line.startswith("kwin_core:"):
+                return "X-KDE-Wayland-Interfaces" not in line and re.search("activat|refusing|grant|token|attention", line, re.IGNORECASE) is not None
+            return ":" in line and not line.startswith(("OpenGL", "GLSL", "Driver", "GPU", "Mesa", "Linux", "Requires",
+                                                        "Texture", "Virtual"))
+
         with open(self.kwin_log, errors="replace") as log:
-            return log.read()
+            return "".join(line for line in log if wanted(line))
 
     def stop(self):
         for proc in reversed(self.procs):
@@ -217,21 +253,28 @@ class Run:
                               text=True)
 
     # --- KWin's side -----------------------------------------------------
+    def load_script(self, text, name):
+        """Loads a script into KWin and runs it; answers the path of its file."""
+        path = os.path.join(self.runtime, name + ".js")
+        with open(path, "w") as script:
+            script.write(text)
+        # Called with their signatures: loadScript has overloads, which
+        # dbus-python's introspection cannot tell apart.
+        number = int(self.bus.call_blocking(KWIN, "/Scripting", "org.kde.kwin.Scripting", "loadScript", "ss",
+                                            (path, name)))
+        self.bus.call_blocking(KWIN, "/%d" % number, "org.kde.kwin.Script", "run", "", ())
+        return path
+
     def windows(self):
         """KWin's windows and its active window, from a script of its own;
         None while it cannot run one yet."""
         self.scripts += 1
         tag = "probe%d" % self.scripts
         path = os.path.join(self.runtime, tag + ".js")
-        with open(path, "w") as script:
-            script.write(PROBE_SCRIPT % {"probe": PROBE, "tag": tag})
-        # Called with their signatures: loadScript has overloads, which
-        # dbus-python's introspection cannot tell apart.
         scripting = (KWIN, "/Scripting", "org.kde.kwin.Scripting")
         try:
-            number = int(self.bus.call_blocking(*scripting, "loadScript", "ss", (path, tag)))
             try:
-                self.bus.call_blocking(KWIN, "/%d" % number, "org.kde.kwin.Script", "run", "", ())
+                path = self.load_script(PROBE_SCRIPT % {"probe": PROBE, "tag": tag}, tag)
                 deadline = time.monotonic() + 10
                 while tag not in self.probe.reports:
                     if time.monotonic() > deadline:
@@ -242,7 +285,8 @@ class Run:
         except dbus.DBusException:
             return None
         finally:
-            os.unlink(path)
+            if os.path.exists(path):
+                os.unlink(path)
         state = json.loads(self.probe.reports.pop(tag))
         for window in state["windows"]:
             window["active"] = window["id"] == state["active"]
@@ -262,11 +306,26 @@ class Run:
         ours = [w for w in windows if w["appId"] == LAUNCHER_ID]
         return ours[0] if len(ours) == 1 else None
 
+    def settle(self):
+        """Waits until the program's window is active and KWin has seen no
+        window event for a while, as a user sees the window settled before
+        acting. Qt 6.4's Wayland plugin answers each activation of the window
+        with activation requests of its own (a token for its surface, then
+        xdg_activation_v1.activate), which KWin carries out some
+        milliseconds later: a minimise or a new window within those is
+        undone or loses the focus again."""
+        def settled():
+            return ((self.main_window() or {}).get("active") and
+                    time.monotonic() - self.probe.last_event >= QUIET_SECONDS)
+
+        wait_until(settled, 30, "the program's window active, and KWin's events to stop")
+
     # --- the program -----------------------------------------------------
     def start_program(self):
         with open(os.path.join(self.runtime, "program.log"), "w") as log:
             self.app = self.spawn([self.program], self.wl_env, stdout=log, stderr=subprocess.STDOUT)
         wait_until(lambda: (self.main_window() or {}).get("active"), 30, "the program's window, active")
+        self.settle()
 
     def second_start(self, launcher_options, before):
         """Starts the program again through the launcher: once the launcher
@@ -352,6 +411,8 @@ class Launch:
         if code != self.code:
             raise Failure("the launcher ended with %d, the second start with %d" % (code, self.code))
         wait_until(lambda: self.run.launcher_window() is None, 10, "the launcher's window to go")
+        # KWin gives the focus back to the program's window.
+        self.run.settle()
 
 
 def covers(top, below):
