@@ -13,6 +13,11 @@ Xwayland. The program runs as a native Wayland client. What KWin shows
 script loaded over D-Bus reports back by calling a method of ours on the
 private session bus.
 
+Each second start is activation_launcher's command, which waits for the test
+before it starts the program and again after, so that KWin's state is read
+with the launcher's window still up. The test acts only once KWin's window
+events have stopped for a moment (see Run.settle).
+
 Cases (all, in this order, when none is named):
   minimised  the user minimises the window with KWin's shortcut (Meta+PgDown);
              a second start with a token brings it back, not minimised and
@@ -20,9 +25,9 @@ Cases (all, in this order, when none is named):
   covered    the launcher's window covers the program's and has the focus; a
              second start with a token brings the program's window to the
              front, active.
-  no-token   the launcher's window has the focus; a second start with no
-             token exits 0, still one window, which does not take the focus
-             and demands attention.
+  no-token   the launcher's window covers the program's and has the focus; a
+             second start with no token exits 0, still one window, which
+             demands attention and leaves the focus where it is.
 """
 
 import json
@@ -270,23 +275,17 @@ class Run:
         None while it cannot run one yet."""
         self.scripts += 1
         tag = "probe%d" % self.scripts
-        path = os.path.join(self.runtime, tag + ".js")
-        scripting = (KWIN, "/Scripting", "org.kde.kwin.Scripting")
         try:
-            try:
-                path = self.load_script(PROBE_SCRIPT % {"probe": PROBE, "tag": tag}, tag)
-                deadline = time.monotonic() + 10
-                while tag not in self.probe.reports:
-                    if time.monotonic() > deadline:
-                        raise Failure("KWin's script did not report")
-                    pump(0.01)
-            finally:
-                self.bus.call_blocking(*scripting, "unloadScript", "s", (tag,))
+            path = self.load_script(PROBE_SCRIPT % {"probe": PROBE, "tag": tag}, tag)
+            deadline = time.monotonic() + 10
+            while tag not in self.probe.reports:
+                if time.monotonic() > deadline:
+                    raise Failure("KWin's script did not report")
+                pump(0.01)
+            self.bus.call_blocking(KWIN, "/Scripting", "org.kde.kwin.Scripting", "unloadScript", "s", (tag,))
+            os.unlink(path)
         except dbus.DBusException:
             return None
-        finally:
-            if os.path.exists(path):
-                os.unlink(path)
         state = json.loads(self.probe.reports.pop(tag))
         for window in state["windows"]:
             window["active"] = window["id"] == state["active"]
