@@ -432,7 +432,7 @@ def case_minimised(run):
 
     def before(windows):
         window, launcher = run.main_window(windows), run.launcher_window(windows)
-        if not (window["minimized"] and launcher and launcher["active"]):
+        if not (window and window["minimized"] and launcher and launcher["active"]):
             raise Failure("before the second start: " + run.show(windows))
 
     launch = run.second_start(["--app-id", APP_ID], before)
@@ -495,7 +495,8 @@ def case_no_token(run):
         raise Failure("%s; KWin shows: %s" % (failure, run.show(run.windows())))
     windows = run.windows()
     window, launcher = run.main_window(windows), run.launcher_window(windows)
-    if window["active"] or not launcher["active"] or window["stack"] > launcher["stack"]:
+    if not (window and launcher and launcher["active"] and not window["active"] and
+            launcher["stack"] > window["stack"]):
         raise Failure("with no token the focus moved: " + run.show(windows))
     launch.finish()
     run.ok("a second start with no token exits 0; the one window demands attention, the focus stays")
