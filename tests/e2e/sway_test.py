@@ -81,8 +81,10 @@ def require(value, what):
 
 
 def until(condition, seconds, what):
-    """Waits for condition (a function) and requires it."""
-    return require(wait_for(condition, seconds), what)
+    """Waits for condition (a function) and requires it. what is the line to
+    print, or a function giving it once the wait is over."""
+    value = wait_for(condition, seconds)
+    return require(value, what() if callable(what) else what)
 
 
 class Desktop:
@@ -224,7 +226,8 @@ class Desktop:
 
         until(host, 30, "waybar is the StatusNotifierWatcher, with its host registered")
         # The bar is up once sway has taken its height from the workspace.
-        until(lambda: self.workspaces()["1"]["rect"]["y"] == BAR_HEIGHT, 20, f"waybar's bar takes the top {BAR_HEIGHT} px")
+        until(lambda: self.workspaces()["1"]["rect"]["y"] == BAR_HEIGHT, 20,
+              f"waybar's bar takes the top {BAR_HEIGHT} px")
 
     def items(self):
         watcher = self.bus.get_object(WATCHER, "/StatusNotifierWatcher")
@@ -361,20 +364,25 @@ def calculate_from_keyboard(d):
     """«Давление», МПа and 2 chosen and typed on the keyboard; Enter calculates."""
     frame = d.frame
     radio = ("radio button", "Температура", "")
-    until(lambda: focused(frame) == radio, 10, f"the focus is where it was before Hide, on «Температура» ({focused(frame)})")
+    until(lambda: focused(frame) == radio, 10,
+          lambda: f"the focus is where it was before Hide, on «Температура» ({focused(frame)})")
     pressure_edit = ("text", at.EDIT_NAMES["pressure"], "")
     d.keys("-k", "Down")
     until(lambda: find(frame, pyatspi.ROLE_RADIO_BUTTON, "Давление").getState().contains(pyatspi.STATE_CHECKED)
-          and focused(frame) == pressure_edit, 10, f"Down chooses «Давление» and goes to its edit ({focused(frame)})")
+          and focused(frame) == pressure_edit, 10,
+          lambda: f"Down chooses «Давление» and goes to its edit ({focused(frame)})")
     d.keys("-k", "Tab", "-k", "Tab")
-    until(lambda: focused(frame)[2] == "Единица давления", 10, f"Tab, Tab: the pressure unit list ({focused(frame)})")
+    until(lambda: focused(frame)[2] == "Единица давления", 10,
+          lambda: f"Tab, Tab: the pressure unit list ({focused(frame)})")
     d.keys("-k", "End")
-    until(lambda: at.unit_list(frame, "Единица давления").name == "МПа", 10, "End picks МПа")
+    until(lambda: at.unit_list(frame, "Единица давления").name == "МПа", 10,
+          lambda: f"End picks МПа ({at.unit_list(frame, 'Единица давления').name})")
     d.keys("-M", "shift", "-k", "Tab", "-k", "Tab", "-m", "shift")
-    until(lambda: focused(frame) == pressure_edit, 10, f"Shift+Tab twice: back in the pressure edit ({focused(frame)})")
+    until(lambda: focused(frame) == pressure_edit, 10,
+          lambda: f"Shift+Tab twice: back in the pressure edit ({focused(frame)})")
     d.keys("2")
     until(lambda: text_of(edit(frame, "pressure")) == "2", 10,
-          f"2 typed over the selected value ({text_of(edit(frame, 'pressure'))!r})")
+          lambda: f"2 typed over the selected value ({text_of(edit(frame, 'pressure'))!r})")
     d.keys("-k", "Return")
     expected = {"temperature": "212.37", "h_water": "908.6", "h_steam": "2797.4", "s_water": "2.4468",
                 "s_steam": "6.3373"}
@@ -440,11 +448,13 @@ def activation(d, focus):
     code = d.second_start("token")
     check(code == 0, f"a second start from the launcher, with a token, exits 0 (exit code {code})")
     if focus:
-        until(lambda: (d.main_view() or {}).get("focused"), 20, "with «focus_on_window_activation focus» the window gets the focus")
+        until(lambda: (d.main_view() or {}).get("focused"), 20,
+              "with «focus_on_window_activation focus» the window gets the focus")
         check(d.focused_workspace() == "1", f"its workspace 1 is shown (focused: {d.focused_workspace()})")
         check(not d.main_view()["urgent"], "it is not marked urgent")
     else:
-        until(lambda: (d.main_view() or {}).get("urgent"), 20, "sway's default, «urgent»: the window is marked urgent")
+        until(lambda: (d.main_view() or {}).get("urgent"), 20,
+              "sway's default, «urgent»: the window is marked urgent")
         check(d.workspaces()["1"]["urgent"], "so is its workspace 1")
         check(d.focused_workspace() == "2" and not d.main_view()["focused"],
               f"the focus stays on workspace 2 (focused: {d.focused_workspace()})")
@@ -459,6 +469,8 @@ def activation(d, focus):
     code = d.second_start("no-token")
     check(code == 0, f"a second start with no token exits 0 (exit code {code})")
     check(len(d.main_views()) == 1 and d.app.poll() is None, "one window, of the first instance, which still runs")
+    # Its request for attention is not looked for: Qt 6.4's xdg-shell plugin
+    # does nothing on QWindow::alert, so nothing of it reaches sway.
 
 
 def hidden_second_start(d):
