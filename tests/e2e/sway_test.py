@@ -38,6 +38,7 @@ import os
 import signal
 import subprocess
 import sys
+import time
 
 import dbus
 import pyatspi
@@ -80,6 +81,17 @@ def require(value, what):
     return value
 
 
+def holds(condition, seconds):
+    """Whether condition holds at every look over the period: what must not
+    happen (a second window) would have happened by then."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not condition():
+            return False
+        time.sleep(0.1)
+    return condition()
+
+
 def until(condition, seconds, what):
     """Waits for condition (a function) and requires it. what is the line to
     print, or a function giving it once the wait is over."""
@@ -120,7 +132,9 @@ class Desktop:
                     process.wait()
 
     def show_logs(self):
-        for name, _ in self.procs:
+        for name in [name for name, _ in self.procs] + ["second-start"]:
+            if not os.path.exists(self.log_path(name)):
+                continue
             with open(self.log_path(name), errors="replace") as log:
                 lines = log.read().splitlines()[-25:]
             print(f"--- {name}.log (last lines) ---")
@@ -458,7 +472,8 @@ def activation(d, focus):
         check(d.workspaces()["1"]["urgent"], "so is its workspace 1")
         check(d.focused_workspace() == "2" and not d.main_view()["focused"],
               f"the focus stays on workspace 2 (focused: {d.focused_workspace()})")
-    check(len(d.main_views()) == 1 and d.app.poll() is None, "one window, of the first instance, which still runs")
+    check(holds(lambda: len(d.views()) == 1 and d.app.poll() is None, 1),
+          "one window, of the first instance, which still runs")
 
     # Back to the window (its urgency goes once it has the focus), then from
     # workspace 2 again with no token.
@@ -468,7 +483,8 @@ def activation(d, focus):
     d.switch_workspace(2)
     code = d.second_start("no-token")
     check(code == 0, f"a second start with no token exits 0 (exit code {code})")
-    check(len(d.main_views()) == 1 and d.app.poll() is None, "one window, of the first instance, which still runs")
+    check(holds(lambda: len(d.views()) == 1 and d.app.poll() is None, 1),
+          "one window, of the first instance, which still runs")
     # Its request for attention is not looked for: Qt 6.4's xdg-shell plugin
     # does nothing on QWindow::alert, so nothing of it reaches sway.
 
