@@ -106,6 +106,7 @@ class Desktop:
         self.runtime = os.environ["XDG_RUNTIME_DIR"]
         self.env = dict(os.environ)
         self.procs = []  # (name, process) in start order
+        self.trace = []  # the input sent, shown on failure
         self.app = None
         self.frame = None
         self.frame_size = None
@@ -130,6 +131,22 @@ class Desktop:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+
+    def show_state(self):
+        print("--- input sent ---")
+        print("\n".join(self.trace))
+        print("--- the program's windows in sway's tree ---")
+        for view in self.views():
+            print({k: view.get(k) for k in ("name", "workspace", "focused", "urgent", "visible", "rect", "window_rect")})
+        print("--- AT-SPI ---")
+        for frame in at.frames():
+            print(f"window: showing {showing(frame)}, active {frame.getState().contains(pyatspi.STATE_ACTIVE)},"
+                  f" focus on {focused(frame)}")
+            menus = [n for n in descendants(frame) if n.getRole() == pyatspi.ROLE_POPUP_MENU and showing(n)]
+            print(f"its open menus: {[[c.name for c in children(m)] for m in menus]}")
+        for box in at.alerts():
+            print(f"box: {[n.name for n in descendants(box) if n.getRole() == pyatspi.ROLE_LABEL]}")
+        print(f"waybar's menu items: {[n.name for n in waybar_nodes(pyatspi.ROLE_MENU_ITEM)]}")
 
     def show_logs(self):
         for name in [name for name, _ in self.procs] + ["second-start"]:
@@ -212,9 +229,11 @@ class Desktop:
 
     def keys(self, *args):
         """wtype ARGS: keys from a virtual keyboard, to whatever sway gives the keyboard."""
+        self.trace.append("wtype " + " ".join(args))
         subprocess.run(["wtype", *args], env=self.env, check=True, timeout=20)
 
     def press(self, x, y, button="button1"):
+        self.trace.append(f"{button} at ({x}, {y})")
         self.command(f"seat - cursor set {x} {y}")
         self.command(f"seat - cursor press {button}")
         self.command(f"seat - cursor release {button}")
@@ -522,11 +541,17 @@ def main():
         return 1
     desktop = Desktop(program, launcher)
     try:
-        SCENARIOS[scenario](desktop)
-    except Failure:
-        pass  # reported where it failed
-    except Exception as error:  # a widget not found, an interface missing, a tool failing
-        check(False, f"{type(error).__name__}: {error}")
+        try:
+            SCENARIOS[scenario](desktop)
+        except Failure:
+            pass  # reported where it failed
+        except Exception as error:  # a widget not found, an interface missing, a tool failing
+            check(False, f"{type(error).__name__}: {error}")
+        if at.failures:
+            try:
+                desktop.show_state()
+            except Exception as error:  # sway gone
+                print(f"(no state: {type(error).__name__}: {error})")
     finally:
         desktop.stop()
     if at.failures:
