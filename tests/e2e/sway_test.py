@@ -61,6 +61,8 @@ xwayland disable
 output HEADLESS-1 resolution {OUTPUT_SIZE[0]}x{OUTPUT_SIZE[1]} position 0 0
 # The pointer moves over windows on its way to a click: that must not move the focus.
 focus_follows_mouse no
+# The program's window floats (its size is fixed), with a title bar.
+default_floating_border normal
 # Workspace 1 first: sway names the first workspace after the first binding.
 bindsym Mod4+1 workspace number 1
 bindsym Mod4+2 workspace number 2
@@ -207,8 +209,12 @@ class Desktop:
         return found
 
     def main_views(self):
-        """The program's main windows: its message boxes have its title too, not its size."""
-        return [v for v in self.views() if v["name"] == at.TITLE and
+        """The program's main windows: its message boxes have its title too, not
+        its size. Until sway has carried out its first layout of a window just
+        mapped, its tree gives the window no border and a rect with the title
+        bar's room in it: not where the window shows; such a window is not
+        counted yet."""
+        return [v for v in self.views() if v["name"] == at.TITLE and v["border"] == "normal" and
                 (v["window_rect"]["width"], v["window_rect"]["height"]) == self.frame_size]
 
     def main_view(self):
