@@ -372,7 +372,11 @@ def icon_gone(d, what):
 def menu_choose(d, name):
     """The icon's menu (right click), and a click on its item NAME. GTK opens
     the menu at the pointer: the item's place is the pointer plus its offset in
-    the menu; the click goes once the item is highlighted under the pointer."""
+    the menu; the click goes once the item is highlighted under the pointer.
+    The pointer is set there again at each look, as a hand resting on the
+    mouse moves it: the menu may map only after the pointer got there, and
+    a surface mapped under a resting pointer may learn of it only at the
+    next motion."""
     d.press(*ICON_POINT, "button3")
     items = until(lambda: {n.name: n for n in waybar_nodes(pyatspi.ROLE_MENU_ITEM)} or None, 20,
                   "a right click on the icon opens waybar's menu of it")
@@ -381,9 +385,13 @@ def menu_choose(d, name):
     mx, my, _, _ = window_extents(menu)
     ix, iy, iw, ih = window_extents(items[name])
     x, y = ICON_POINT[0] + ix - mx + iw // 2, ICON_POINT[1] + iy - my + ih // 2
-    d.command(f"seat - cursor set {x} {y}")
-    until(lambda: items[name].getState().contains(pyatspi.STATE_SELECTED), 10,
-          f"the pointer at ({x}, {y}) is on «{name}»")
+    d.trace.append(f"pointer to ({x}, {y})")
+
+    def highlighted():
+        d.command(f"seat - cursor set {x} {y}")
+        return items[name].getState().contains(pyatspi.STATE_SELECTED)
+
+    until(highlighted, 10, f"the pointer at ({x}, {y}) is on «{name}»")
     d.command("seat - cursor press button1")
     d.command("seat - cursor release button1")
     until(lambda: not waybar_nodes(pyatspi.ROLE_MENU_ITEM), 10, f"the menu closes on a click on «{name}»")
