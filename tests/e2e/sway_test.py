@@ -44,7 +44,7 @@ import dbus
 import pyatspi
 
 import atspi_util as at
-from atspi_util import check, children, descendants, do_action, edit, find, showing, text_of, wait_for
+from atspi_util import check, children, descendants, edit, find, showing, text_of, wait_for
 
 APP_ID = "io.github.parovik.Parovik"
 SOCKET = "wl-sway-e2e"  # in the private runtime directory
