@@ -23,8 +23,9 @@ Usage: sway_test.py SCENARIO PROGRAM [LAUNCHER]
   activation-urgent  From workspace 2 (switched to with Super+2), a second
                      start from activation_launcher (LAUNCHER) with a token:
                      sway's default (focus_on_window_activation urgent) marks
-                     the window urgent and leaves the focus; with no token:
-                     exit 0, one window.
+                     the window urgent and leaves the focus; with no token
+                     from a launcher (the second start asks sway for one):
+                     the same, exit 0, one window.
   activation-focus   The same with "focus_on_window_activation focus": the
                      window gets the focus and its workspace is shown.
   hidden-second-start  Hidden to waybar's tray, a second start (from the
@@ -516,10 +517,18 @@ def activation(d, focus):
     d.switch_workspace(2)
     code = d.second_start("no-token")
     check(code == 0, f"a second start with no token exits 0 (exit code {code})")
+    # With no token from a launcher the second start asks sway for one; sway
+    # grants it, and the activation follows the same setting.
+    if focus:
+        until(lambda: (d.main_view() or {}).get("focused"), 20,
+              "with no token, «focus_on_window_activation focus» gives the window the focus")
+        check(d.focused_workspace() == "1", f"its workspace 1 is shown (focused: {d.focused_workspace()})")
+    else:
+        until(lambda: (d.main_view() or {}).get("urgent"), 20, "with no token the window is marked urgent")
+        check(d.focused_workspace() == "2" and not d.main_view()["focused"],
+              f"the focus stays on workspace 2 (focused: {d.focused_workspace()})")
     check(holds(lambda: len(d.views()) == 1 and d.app.poll() is None, 1),
           "one window, of the first instance, which still runs")
-    # Its request for attention is not looked for: Qt 6.4's xdg-shell plugin
-    # does nothing on QWindow::alert, so nothing of it reaches sway.
 
 
 def hidden_second_start(d):
