@@ -167,6 +167,38 @@ class ActivationTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(served, 1, 5000);
   }
 
+  // Wayland's token first; DESKTOP_STARTUP_ID is the token of older
+  // launchers there, and X11's startup-notification id.
+  void theLaunchersTokenIsReadFromTheEnvironment_data() {
+    QTest::addColumn<QByteArray>("xdg");
+    QTest::addColumn<QByteArray>("startupId");
+    QTest::addColumn<QByteArray>("read");
+    QTest::newRow("neither") << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("XDG_ACTIVATION_TOKEN") << QByteArray("kwin-3") << QByteArray() << QByteArray("kwin-3");
+    QTest::newRow("DESKTOP_STARTUP_ID") << QByteArray() << QByteArray("gnome-shell/x/1-2-h_TIME42")
+                                        << QByteArray("gnome-shell/x/1-2-h_TIME42");
+    QTest::newRow("both: Wayland's") << QByteArray("kwin-3") << QByteArray("id_TIME42") << QByteArray("kwin-3");
+    QTest::newRow("one that cannot travel") << QByteArray("a b") << QByteArray() << QByteArray();
+  }
+  void theLaunchersTokenIsReadFromTheEnvironment() {
+    QFETCH(QByteArray, xdg);
+    QFETCH(QByteArray, startupId);
+    QFETCH(QByteArray, read);
+    const auto set = [](const char* name, const QByteArray& value) {
+      if (value.isEmpty())
+        qunsetenv(name);
+      else
+        qputenv(name, value);
+    };
+    set("XDG_ACTIVATION_TOKEN", xdg);
+    set("DESKTOP_STARTUP_ID", startupId);
+    RememberLauncherToken();
+    set("XDG_ACTIVATION_TOKEN", {});
+    set("DESKTOP_STARTUP_ID", {});
+    QCOMPARE(LauncherToken(), read);
+    QCOMPARE(TokenToPassOn(), read);  // no Wayland here: nothing asked of a compositor
+  }
+
   void onlyPrintableTokensWithoutBlanksTravel() {
     QVERIFY(IsValidActivationToken("a"));
     QVERIFY(IsValidActivationToken("!~"));

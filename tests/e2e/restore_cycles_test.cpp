@@ -210,12 +210,11 @@ class RestoreCyclesTest : public QObject {
     QVERIFY(edit != nullptr && unit != nullptr);
     QVERIFY(ClickAt(edit->mapToGlobal(edit->rect().center()), 1));
     QVERIFY2(WaitFor([&] { return edit->hasFocus(); }),
-             qPrintable(Describe() + QStringLiteral("; under the pointer: ") +
-                        Run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}) +
-                        QStringLiteral("; focus: ") +
-                        (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
-                                                     : "none") +
-                        QStringLiteral("; window %1").arg(Id())));
+             qPrintable(
+                 Describe() + QStringLiteral("; under the pointer: ") +
+                 Run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}) + QStringLiteral("; focus: ") +
+                 (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") +
+                 QStringLiteral("; window %1").arg(Id())));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("abc"));
 
