@@ -17,6 +17,9 @@
 
 #include <memory>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include "app/saturation_app.h"
 #include "gui_test_support.h"
 #include "platform/tray.h"
@@ -54,6 +57,37 @@ class RestoreCyclesTest : public QObject {
         .arg(dlg_->Window()->isActiveWindow())
         .arg(at.x())
         .arg(at.y());
+  }
+
+  // Who has the focus, by the X server, the window manager and Qt.
+  QString FocusReport() const {
+    const QWidget* focus = QApplication::focusWidget();
+    const auto name = [](const QObject* o) {
+      return o ? QString::fromLatin1(o->metaObject()->className()) : QStringLiteral("none");
+    };
+    return QStringLiteral("popup %1, grabber %2, modal %3; ")
+               .arg(name(QApplication::activePopupWidget()), name(QWidget::mouseGrabber()),
+                    name(QApplication::activeModalWidget())) +
+           Describe() +
+           QStringLiteral("; under the pointer: %1; X focus %2; %3; Qt focus window %4, focus %5")
+               .arg(Run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}).trimmed(),
+                    Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed(),
+                    Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})
+                        .trimmed(),
+                    QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title() : QStringLiteral("none"),
+                    focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none")) +
+           QStringLiteral("; window %1, frames").arg(Id()) +
+           [this] {
+             QString chain;
+             for (WId w : FrameChain(Id())) chain += u' ' + Hex(w);
+             return chain;
+           }() +
+           QStringLiteral("; under the pointer holds: ") + [] {
+             const QString under =
+                 Run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+             const QString top = under.section(QStringLiteral("WINDOW="), 1).section(u'\n', 0, 0);
+             return Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), top, QStringLiteral("-tree")}).simplified();
+           }();
   }
 
   // The window is back whole: mapped, in the normal state where a manager
@@ -150,71 +184,62 @@ class RestoreCyclesTest : public QObject {
     }
   }
 
-  void cycles_data() {
-    QTest::addColumn<int>("path");
-    QTest::newRow("double-click on the icon") << static_cast<int>(Path::DoubleClick);
-    QTest::newRow("«Восстановить» from the icon's menu") << static_cast<int>(Path::IconMenu);
-    QTest::newRow("a second start") << static_cast<int>(Path::SecondStart);
-  }
-
-  void cycles() {
-    QFETCH(int, path);
-    const QString program = qEnvironmentVariable("HS_PROGRAM");
-    QVERIFY(!program.isEmpty());
-    for (int cycle = 1; cycle <= kCycles; ++cycle) {
-      const QPoint place = Place();
-      Hide();
-      if (QTest::currentTestFailed()) return;
-      const QPoint icon = TrayIconOnScreen().center();
-      switch (static_cast<Path>(path)) {
-        case Path::DoubleClick:
-          QVERIFY(ClickAt(icon, 1, 2));
-          break;
-        case Path::IconMenu: {
-          QVERIFY(ClickAt(icon, 3));
-          QVERIFY(WaitFor([this] { return dlg_->TrayMenu() && dlg_->TrayMenu()->isVisible(); }));
-          QMenu* menu = dlg_->TrayMenu();
-          QAction* restore = menu->actions().value(0);
-          QVERIFY(restore != nullptr && restore->text() == QStringLiteral("Восстановить"));
-          QVERIFY(ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()), 1));
-          break;
-        }
-        case Path::SecondStart: {
-          QProcess second;
-          second.start(program, {});
-          QVERIFY(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
-          QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-          QCOMPARE(second.exitCode(), 0);
-          break;
-        }
-      }
-      QVERIFY2(WaitFor([&] { return BackWhole(place); }),
-               qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(Describe())));
-      // The icon is gone from the tray once the window is back, whichever
-      // way it came, and the window stays active.
-      QVERIFY2(WaitFor([] { return TrayIconOnScreen().isEmpty(); }), qPrintable(QString::number(cycle)));
-      QVERIFY(!dlg_->TrayIcon()->IsShown());
-      QVERIFY2(WaitFor([&] { return BackWhole(place); }),
-               qPrintable(QStringLiteral("cycle %1, icon gone: %2").arg(cycle).arg(Describe())));
-    }
+  // Started by an X11 launcher, a second start hands its startup id to the
+  // running instance, which brings the window forward and tells the launcher
+  // that the launch is over ("remove", as startup notification has it), so
+  // that its busy pointer stops. Watched on the root window as a launcher does.
+  void aSecondStartEndsItsLaunchersFeedback() {
+    Display* launcher = XOpenDisplay(nullptr);
+    QVERIFY(launcher != nullptr);
+    const std::unique_ptr<Display, int (*)(Display*)> closing(launcher, XCloseDisplay);
+    XSelectInput(launcher, DefaultRootWindow(launcher), PropertyChangeMask);
+    XSync(launcher, False);
+    const Atom begin = XInternAtom(launcher, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(launcher, "_NET_STARTUP_INFO", False);
+    // The launch's time is the server's, as a launcher takes it from the
+    // user's click: read off a property change of our own.
+    const Atom stamp = XInternAtom(launcher, "PAROVIK_TEST_TIME", False);
+    XChangeProperty(launcher, DefaultRootWindow(launcher), stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent changed;
+    do XNextEvent(launcher, &changed);
+    while (changed.type != PropertyNotify || changed.xproperty.atom != stamp);
+    const QByteArray id = "parovik-test/4711-1-host_TIME" + QByteArray::number(changed.xproperty.time);
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromLatin1(id));
+    second.setProcessEnvironment(env);
+    second.start(qEnvironmentVariable("HS_PROGRAM"), {});
+    QVERIFY(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
+    QCOMPARE(second.exitCode(), 0);
+    QByteArray message;
+    QVERIFY2(WaitFor([&] {
+               while (XPending(launcher) > 0) {
+                 XEvent event;
+                 XNextEvent(launcher, &event);
+                 if (event.type != ClientMessage || event.xclient.format != 8) continue;
+                 if (event.xclient.message_type == begin) message.clear();
+                 if (event.xclient.message_type == begin || event.xclient.message_type == more)
+                   message.append(event.xclient.data.b, 20);
+               }
+               return message.contains('\0');
+             }),
+             message.constData());
+    QCOMPARE(message.left(message.indexOf('\0')), "remove: ID=" + id);
+    QVERIFY(WaitFor([this] { return dlg_->Window()->isActiveWindow(); }));
   }
 
   // Second starts while the window waits on a message box of its own: the
   // window comes forward with the box in front of it and active, so the
-  // user's Enter closes the box, and nothing asks again. Last, as it leaves
-  // a text that is no number behind until it puts the value back.
+  // user's Enter closes the box, and nothing asks again. Before the cycles:
+  // after a restore from the icon's menu, the first click in the window is
+  // lost now and then (a known fault, not this test's subject).
   void secondStartsWhileABoxIsOpen() {
     const QString program = qEnvironmentVariable("HS_PROGRAM");
     auto* edit = qobject_cast<QLineEdit*>(dlg_->GetDlgItem(rid::kEditTemperature));
     auto* unit = dlg_->GetDlgItem(rid::kComboPressureUnit);
     QVERIFY(edit != nullptr && unit != nullptr);
     QVERIFY(ClickAt(edit->mapToGlobal(edit->rect().center()), 1));
-    QVERIFY2(WaitFor([&] { return edit->hasFocus(); }),
-             qPrintable(
-                 Describe() + QStringLiteral("; under the pointer: ") +
-                 Run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}) + QStringLiteral("; focus: ") +
-                 (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") +
-                 QStringLiteral("; window %1").arg(Id())));
+    QVERIFY2(WaitFor([&] { return edit->hasFocus(); }), qPrintable(FocusReport()));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("abc"));
 
@@ -288,6 +313,55 @@ class RestoreCyclesTest : public QObject {
     QVERIFY(WaitFor([&] { return dlg_->Window()->isActiveWindow() && edit->hasFocus(); }));
     QCOMPARE(edit->selectedText(), QStringLiteral("abc"));
     QTest::keyClicks(edit, QStringLiteral("6.982"));
+  }
+
+  void cycles_data() {
+    QTest::addColumn<int>("path");
+    QTest::newRow("double-click on the icon") << static_cast<int>(Path::DoubleClick);
+    QTest::newRow("«Восстановить» from the icon's menu") << static_cast<int>(Path::IconMenu);
+    QTest::newRow("a second start") << static_cast<int>(Path::SecondStart);
+  }
+
+  void cycles() {
+    QFETCH(int, path);
+    const QString program = qEnvironmentVariable("HS_PROGRAM");
+    QVERIFY(!program.isEmpty());
+    for (int cycle = 1; cycle <= kCycles; ++cycle) {
+      const QPoint place = Place();
+      Hide();
+      if (QTest::currentTestFailed()) return;
+      const QPoint icon = TrayIconOnScreen().center();
+      switch (static_cast<Path>(path)) {
+        case Path::DoubleClick:
+          QVERIFY(ClickAt(icon, 1, 2));
+          break;
+        case Path::IconMenu: {
+          QVERIFY(ClickAt(icon, 3));
+          QVERIFY(WaitFor([this] { return dlg_->TrayMenu() && dlg_->TrayMenu()->isVisible(); }));
+          QMenu* menu = dlg_->TrayMenu();
+          QAction* restore = menu->actions().value(0);
+          QVERIFY(restore != nullptr && restore->text() == QStringLiteral("Восстановить"));
+          QVERIFY(ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()), 1));
+          break;
+        }
+        case Path::SecondStart: {
+          QProcess second;
+          second.start(program, {});
+          QVERIFY(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
+          QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+          QCOMPARE(second.exitCode(), 0);
+          break;
+        }
+      }
+      QVERIFY2(WaitFor([&] { return BackWhole(place); }),
+               qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(Describe())));
+      // The icon is gone from the tray once the window is back, whichever
+      // way it came, and the window stays active.
+      QVERIFY2(WaitFor([] { return TrayIconOnScreen().isEmpty(); }), qPrintable(QString::number(cycle)));
+      QVERIFY(!dlg_->TrayIcon()->IsShown());
+      QVERIFY2(WaitFor([&] { return BackWhole(place); }),
+               qPrintable(QStringLiteral("cycle %1, icon gone: %2").arg(cycle).arg(Describe())));
+    }
   }
 };
 
