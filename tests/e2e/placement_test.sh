@@ -138,7 +138,7 @@ EOF
     echo "FAIL: $manager did not start: $(cat "$config/wm.log")"
     exit 1
   fi
-  echo "$manager ${1:-}: work area ${area_w}x${area_h}+${area_x}+${area_y}"
+  echo "$manager${1:+ ($1 panel)}: work area ${area_w}x${area_h}+${area_x}+${area_y}"
 }
 
 window() { xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1; }
