@@ -150,8 +150,13 @@ std::optional<QMargins> FrameInDevicePixels(QWidget* window, int waitMs) {
     const auto id = static_cast<Window>(Native(window)->winId());
     if (!X11ManagerRuns(display)) return QMargins();  // nobody frames it
     if (std::optional<QMargins> extents = FrameExtents(display, id)) return extents;
-    if (waitMs <= 0 || !Unmapped(display, id) || !ManagerSupports(display, "_NET_REQUEST_FRAME_EXTENTS"))
-      return std::nullopt;
+    if (!Unmapped(display, id)) {
+      // A manager that does not tell: the frame Qt finds around the shown
+      // window (the parent the manager has put it in).
+      const QMargins found = PlatformFrame(window);
+      return found.isNull() ? std::nullopt : std::optional<QMargins>(found);
+    }
+    if (waitMs <= 0 || !ManagerSupports(display, "_NET_REQUEST_FRAME_EXTENTS")) return std::nullopt;
     return AskForFrameExtents(display, id, waitMs);
   }
 #else

@@ -24,9 +24,11 @@ QSize SizeInDevicePixels(QWidget* window);
 // The frame the window manager puts around the window. On X11 it is read from
 // the window (_NET_FRAME_EXTENTS); before the window is first shown it is
 // asked for (_NET_REQUEST_FRAME_EXTENTS), waiting up to waitMs for the answer.
-// Nothing when a manager runs that has not told: a manager that cannot say
-// before it frames the window, or that did not answer in time. No manager, or
-// a platform without one: the frame the platform reports, often none.
+// A manager that does not set the property: once the window is shown, the
+// frame Qt finds around it. Nothing when a manager runs that has not told: one
+// that cannot say before it frames the window, or that did not answer in
+// time. No manager, or a platform without one: the frame the platform
+// reports, often none.
 std::optional<QMargins> FrameInDevicePixels(QWidget* window, int waitMs);
 
 // Puts the window's client area at a point in device pixels, or where device-
