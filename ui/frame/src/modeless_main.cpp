@@ -40,10 +40,11 @@ QPoint FramePosition(const QRect& area, const QSize& frame) {
           area.top() + std::max(0, (area.height() - frame.height()) / 2)};
 }
 
-// The window manager's frame is known only once it has framed the shown
-// window (on X11 it tells its extents then); from the first event that finds
-// a frame, the window is placed once more, by its whole frame. Without a
-// window manager there is never a frame, and the first placement stands.
+// A window manager that could not tell its frame before the window was shown
+// (or not in time) tells it once it has framed the window; from the first
+// event that finds a frame, the window is placed once more, by its whole
+// frame (where the frame was known from the start, to the same pixel). Without
+// a window manager there is never a frame, and the first placement stands.
 class PlaceWhenFramed : public QObject {
   Q_OBJECT
 
