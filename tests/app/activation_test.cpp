@@ -28,7 +28,7 @@ SingleInstance::Role AskFromAnotherStart(const QString& directory, const QByteAr
   SingleInstance::Role role = SingleInstance::Role::Primary;
   std::thread later([&] {
     SingleInstance instance(kKey, directory);
-    instance.PassOnToken(token);
+    instance.SetTokenSource([token] { return token; });
     role = instance.Claim(std::chrono::milliseconds(5000));
     done = true;
   });
