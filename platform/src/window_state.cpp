@@ -60,13 +60,6 @@ X11Window X11Of(QWidget* widget) {
   return {display, static_cast<Window>(widget->winId())};
 }
 
-// A window manager is the client that redirects the root window's substructure.
-bool ManagerRuns(Display* display) {
-  XWindowAttributes root{};
-  if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root)) return false;
-  return (root.all_event_masks & SubstructureRedirectMask) != 0;
-}
-
 // The 32-bit items of a window property, as Xlib hands them over (longs).
 std::vector<long> Property(const X11Window& x, const char* name, Atom type, long maxItems) {
   const Atom property = XInternAtom(x.display, name, False);
@@ -119,7 +112,7 @@ bool X11ShownNormal(QWidget* window, const X11Window& x, bool manager) {
 }
 
 bool X11Step(QWidget* window, const X11Window& x, ShowCmd cmd) {
-  const bool manager = ManagerRuns(x.display);
+  const bool manager = X11ManagerRuns(x.display);
   switch (cmd) {
     case ShowCmd::Minimize:
       window->showMinimized();

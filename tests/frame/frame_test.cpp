@@ -115,12 +115,13 @@ class FrameTest : public QObject {
   void isCentredAndVisibleWithIconAndTimer() {
     QWidget* window = dlg_->Window();
     QVERIFY(window->isVisible());
-    // Placed centred in the work area (the window manager's frame, unknown
-    // before the window is shown, may add its margins around it).
+    // Placed centred in the work area, with the frame the platform gives it
+    // (the offscreen one draws a thin one).
     const QRect area = window->screen()->availableGeometry();
-    const QSize size = window->size();
-    QCOMPARE(window->pos(),
-             area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2));
+    const QRect frame = window->frameGeometry();
+    QVERIFY(frame.size() != window->size());
+    QCOMPARE(frame.topLeft(),
+             area.topLeft() + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2));
     QVERIFY(!dlg_->Icon().isNull());
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(dlg_->TimerId(), frameids::kTimerId);

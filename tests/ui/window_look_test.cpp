@@ -24,6 +24,11 @@
 
 #include <cmath>
 
+#if HS_HAVE_QPA
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
+#endif
+
 #include "app/app_resources.h"
 #include "gui_test_support.h"
 #include "main_window.h"
@@ -132,20 +137,32 @@ class WindowLookTest : public QObject {
              qPrintable(QStringLiteral("unexpected modal box: ") + closed.join(QStringLiteral(", "))));
   }
 
+  // In the screen's own pixels, as the platform has them: in device-
+  // independent ones the work area and the frame are rounded already.
   void placedInTheWorkAreaWithItsTopLeftInside() {
+#if HS_HAVE_QPA
     QWidget* window = dlg_->Window();
-    const QRect area = window->screen()->availableGeometry();
-    const QRect frame = window->frameGeometry();
+    const QPlatformWindow* native = window->windowHandle()->handle();
+    const QRect area = window->screen()->handle()->availableGeometry();
+    const QRect frame = native->geometry().marginsAdded(native->frameMargins());
     const QString clamped = qEnvironmentVariable("HS_EXPECT_CLAMPED");
     // This scale puts the window where it was meant to be tried.
     QCOMPARE(frame.width() > area.width(), clamped.contains(u'x'));
     QCOMPARE(frame.height() > area.height(), clamped.contains(u'y'));
     // Centred along an axis where it fits; where it does not, its top-left
-    // corner (the title bar) stays in the area.
+    // corner (the title bar) at the area's. The window itself goes to a
+    // whole device-independent pixel: at a scale above 1 that is the next
+    // screen pixel when the exact one is none.
     const int x = frame.width() > area.width() ? area.left() : area.left() + (area.width() - frame.width()) / 2;
     const int y = frame.height() > area.height() ? area.top() : area.top() + (area.height() - frame.height()) / 2;
-    QCOMPARE(frame.topLeft(), QPoint(x, y));
+    const int slack = window->devicePixelRatio() > 1 ? 1 : 0;
+    QVERIFY2(frame.left() >= x && frame.left() <= x + slack && frame.top() >= y && frame.top() <= y + slack,
+             qPrintable(
+                 QStringLiteral("frame at %1,%2, meant for %3,%4").arg(frame.left()).arg(frame.top()).arg(x).arg(y)));
     QVERIFY(area.contains(frame.topLeft()));
+#else
+    QSKIP("built without Qt's private Gui headers: no device pixels to read");
+#endif
   }
 
   void clockPaneHoldsItsEightDigitsWhole() {

@@ -2,22 +2,24 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QScreen>
+#include <QStyle>
 #include <QTime>
 #include <QWindow>
+#include <QtMath>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "frame/about_dialog.h"
 #include "platform/app.h"
 #include "platform/ids.h"
 #include "platform/menu.h"
 #include "platform/resources.h"
+#include "platform/window_frame.h"
 
 namespace {
 
@@ -25,6 +27,10 @@ namespace {
 constexpr std::uint32_t kToolBarStyle = barstyle::kAlignTop | barstyle::kBorderBottom;
 constexpr std::uint32_t kStatusBarStyle = barstyle::kAlignBottom | barstyle::kBorderTop;
 constexpr std::uint32_t kToolTipsFlyByDynamic = barstyle::kTooltips | barstyle::kFlyBy | barstyle::kSizeDynamic;
+
+// How long the first placement waits for the window manager to tell the
+// frame it will give the window.
+constexpr int kFrameWaitMs = 500;
 
 // Where the window's frame goes in the work area: centred, but never above or
 // to the left of it, so that a window larger than the area keeps its title bar
@@ -34,10 +40,11 @@ QPoint FramePosition(const QRect& area, const QSize& frame) {
           area.top() + std::max(0, (area.height() - frame.height()) / 2)};
 }
 
-// The window manager's frame is known only once it has framed the shown
-// window (on X11 it tells its extents then); from the first event that finds
-// a frame, the window is placed once more, by its whole frame. Without a
-// window manager there is never a frame, and the first placement stands.
+// A window manager that could not tell its frame before the window was shown
+// (or not in time) tells it once it has framed the window; from the first
+// event that finds a frame, the window is placed once more, by its whole
+// frame (where the frame was known from the start, to the same pixel). Without
+// a window manager there is never a frame, and the first placement stands.
 class PlaceWhenFramed : public QObject {
   Q_OBJECT
 
@@ -157,8 +164,8 @@ bool CModelessMain::OnInitDialog() {
   // and the toolbar.
 
   if (!m_icon.isNull()) Window()->setWindowIcon(m_icon);
-  CentreOnScreen();
-  new PlaceWhenFramed(Window(), [this] { CentreOnScreen(); });
+  CentreOnScreen(/*first=*/true);
+  new PlaceWhenFramed(Window(), [this] { CentreOnScreen(/*first=*/false); });
 
   m_timerId = SetTimer(frameids::kTimerId, frameids::kTimerPeriodMs);
   if (m_timerId == 0) AfxMessageBox(QStringLiteral("Не могу создать таймер!"));
@@ -192,13 +199,28 @@ void CModelessMain::MakeRoomForBars() {
 }
 
 // The main window has no owner to centre on: it goes into the work area of its
-// screen, frame and all once the frame is known (a top-level move places the frame).
-void CModelessMain::CentreOnScreen() {
+// screen, frame and all once the frame is known. All in the screen's pixels,
+// so that each placement from the same work area and frame comes out at the
+// same pixel.
+void CModelessMain::CentreOnScreen(bool first) {
   QWidget* window = Window();
-  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QSize frame = window->frameGeometry().size().expandedTo(window->size());
-  window->move(FramePosition(screen->availableGeometry(), frame));
+  const QRect area = WorkAreaInDevicePixels(window);
+  if (area.isEmpty()) return;
+  const QSize size = SizeInDevicePixels(window);
+  std::optional<QMargins> frame = FrameInDevicePixels(window, first ? kFrameWaitMs : 0);
+  if (!frame) {
+    // The manager tells the frame once it has framed the window, and it is
+    // placed again then; but a manager may refuse to move a shown window
+    // taller than the screen, so such a one leaves room for a title bar
+    // from the start (a style's title bar, at the window's scale: more
+    // rather than less).
+    frame = QMargins();
+    if (size.height() > area.height())
+      frame->setTop(qCeil(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) *
+                          window->devicePixelRatioF()));
+  }
+  const QPoint at = FramePosition(area, size.grownBy(*frame));
+  MoveClientToDevicePixels(window, at + QPoint(frame->left(), frame->top()));
 }
 
 // Each tick first brings any pending repaint of the window to the screen.

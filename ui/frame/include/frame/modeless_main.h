@@ -91,5 +91,7 @@ class CModelessMain : public CModelessDialog {
 
  private:
   void MakeRoomForBars();
-  void CentreOnScreen();
+  // The first placement, before the window is shown, may wait a moment for
+  // the window manager to tell the frame it will give the window.
+  void CentreOnScreen(bool first);
 };
