@@ -6,6 +6,7 @@
 
 #include "app/app_resources.h"
 #include "parovik_version.h"
+#include "platform/activation.h"
 #include "platform/ids.h"
 #include "platform/single_instance.h"
 #include "ui/resource_ids.h"
@@ -36,7 +37,8 @@ bool CSaturationApp::InitInstance() {
   InstallResources(std::move(resources));
 
   m_instance = std::make_unique<SingleInstance>(QString::fromLatin1(kMainWindowClass) + u'\n' + AppTitle());
-  m_instance->OnActivationRequest([this] { BringMainWindowForward(); });
+  m_instance->OnActivationRequest([this](const QString& token) { BringMainWindowForward(token); });
+  m_instance->PassOnToken(LauncherToken());
   const SingleInstance::Role role = m_instance->Claim();
   if (role == SingleInstance::Role::Secondary) return false;
   // A start always ends in a window: when the rule cannot be kept, say why.

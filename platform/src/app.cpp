@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "platform/activation.h"
 #include "platform/ids.h"
 #include "platform/keyboard.h"
 #include "platform/messagebox.h"
@@ -201,21 +202,28 @@ void CWinApp::DetachFromEventLoop() {
   m_watcher = nullptr;
 }
 
-void CWinApp::BringMainWindowForward() {
+void CWinApp::BringMainWindowForward(const QString& token) {
   // After any change of the window under way (hiding to the notification
   // area), never in the middle of it.
-  RunWhenWindowSettled([this] {
+  RunWhenWindowSettled([this, token] {
     if (m_pMainWnd == nullptr) return;
     QPointer<QWidget> window = m_pMainWnd->GetSafeHwnd();
     if (window == nullptr) return;
     const WindowChangeScope changing;
     // A box of its own that the window waits on comes to the front after it
     // and takes the keys: the window first, then the box, each once the
-    // window system has carried out the step before.
+    // window system has carried out the step before. The token goes with the
+    // last activation, the one that is to take the focus.
     QPointer<QWidget> box = QApplication::activeModalWidget();
     if (box == window) box = nullptr;
+    if (!box) HandOverActivationToken(token);
     ShowWindowAndWait(window, ShowCmd::Restore);
-    if (box && window) ShowWindowAndWait(box, ShowCmd::Restore);
+    if (window && m_pMainWnd) m_pMainWnd->OnBroughtForward();
+    if (box && window) {
+      HandOverActivationToken(token);
+      ShowWindowAndWait(box, ShowCmd::Restore);
+    }
+    if (QWidget* focus = box ? box.data() : window.data()) ConcludeActivation(focus, token);
   });
 }
 
@@ -244,6 +252,7 @@ int AfxMessageBox(const QString& text) {
 }
 
 int RunApplication(int argc, char** argv) {
+  RememberLauncherToken();  // before Qt takes it from the environment
   QApplication application(argc, argv);
   CWinApp* app = CWinApp::Get();
   if (app == nullptr) return 0;

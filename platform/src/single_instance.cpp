@@ -1,5 +1,7 @@
 #include "platform/single_instance.h"
 
+#include "platform/activation.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,8 +24,11 @@
 
 namespace {
 
-constexpr char kActivate[] = "activate\n";
+// A request is one line: "activate", or "activate TOKEN" with the token the
+// later start's launcher gave it. The answer is "ok", or "refused: why".
+constexpr char kActivate[] = "activate";
 constexpr char kAccepted[] = "ok\n";
+constexpr qsizetype kMaxRequestBytes = sizeof kActivate + kMaxActivationTokenBytes + 1;
 // A connection that has not asked within this time is dropped, so that idle
 // peers cannot hold the server's descriptors.
 constexpr int kIdlePeerMs = 2000;
@@ -94,9 +99,21 @@ bool WaitFor(int fd, short events, int timeoutMs) {
   return ready == 1 && (entry.revents & events) != 0;
 }
 
-// A later start's side: asks the instance at the address to come forward;
-// true once it has said it will.
-bool AskToComeForward(const QString& address) {
+// The token of a well-formed request line ("" for none); nothing for any other line.
+std::optional<QByteArray> ParseRequest(const QByteArray& line) {
+  if (!line.endsWith('\n')) return std::nullopt;
+  const QByteArray request = line.chopped(1);
+  if (request == kActivate) return QByteArray();
+  const QByteArray prefix = QByteArray(kActivate) + ' ';
+  if (!request.startsWith(prefix)) return std::nullopt;
+  QByteArray token = request.mid(prefix.size());
+  if (!IsValidActivationToken(token)) return std::nullopt;
+  return token;
+}
+
+// A later start's side: asks the instance at the address to come forward,
+// passing on its token; true once it has said it will.
+bool AskToComeForward(const QString& address, const QByteArray& token) {
   SocketAddress target;
   if (!MakeAddress(address, &target)) return false;
   const Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -110,12 +127,15 @@ bool AskToComeForward(const QString& address) {
     if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
   }
   if (!PeerIsThisUser(fd.get())) return false;
-  const std::size_t size = sizeof kActivate - 1;
-  if (::send(fd.get(), kActivate, size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) return false;
+  QByteArray request = kActivate;
+  if (IsValidActivationToken(token)) request += ' ' + token;
+  request += '\n';
+  const auto size = static_cast<std::size_t>(request.size());
+  if (::send(fd.get(), request.constData(), size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) return false;
   QByteArray reply;
-  while (reply.size() < 16 && !reply.endsWith('\n')) {
+  while (reply.size() < 64 && !reply.endsWith('\n')) {
     if (!WaitFor(fd.get(), POLLIN, 2000)) return false;
-    char chunk[16];
+    char chunk[64];
     const ssize_t got = ::recv(fd.get(), chunk, sizeof chunk, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
@@ -150,7 +170,7 @@ class ActivationServer : public QObject {
   Q_OBJECT
 
  public:
-  explicit ActivationServer(std::function<void()> onRequest) : onRequest_(std::move(onRequest)) {}
+  explicit ActivationServer(std::function<void(const QString&)> onRequest) : onRequest_(std::move(onRequest)) {}
   ~ActivationServer() override {
     delete notifier_;
     if (fd_ >= 0) ::close(fd_);
@@ -220,23 +240,33 @@ class ActivationServer : public QObject {
       peer->deleteLater();
     });
     connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
+      if (peer->state() != QLocalSocket::ConnectedState) return;  // answered already
       if (!peer->canReadLine()) {
-        if (peer->bytesAvailable() > 64) peer->abort();  // not a request of ours
+        if (peer->bytesAvailable() > kMaxRequestBytes) Refuse(peer, "request too long");
         return;
       }
-      const bool activate = peer->readLine(64) == kActivate;
-      if (activate) peer->write(kAccepted);
+      const std::optional<QByteArray> token = ParseRequest(peer->readLine(kMaxRequestBytes + 1));
+      if (!token) {
+        Refuse(peer, "not a request of this program");
+        return;
+      }
+      peer->write(kAccepted);
       peer->disconnectFromServer();
       // Served from the loop, not from inside this socket's handler: coming
       // forward may run loops of its own (a message box, waiting for the
       // window manager), in which the socket is deleted.
-      if (activate)
-        QMetaObject::invokeMethod(
-            this, [this] { onRequest_(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, token = QString::fromLatin1(*token)] { onRequest_(token); }, Qt::QueuedConnection);
     });
   }
 
-  std::function<void()> onRequest_;
+  // Says why, and nothing else happens.
+  static void Refuse(QLocalSocket* peer, const char* why) {
+    peer->write(QByteArray("refused: ") + why + '\n');
+    peer->disconnectFromServer();
+  }
+
+  std::function<void(const QString&)> onRequest_;
   int fd_ = -1;
   QByteArray path_;  // the socket's file, removed when the server goes
   QSocketNotifier* notifier_ = nullptr;
@@ -335,8 +365,8 @@ bool SingleInstance::TryDirectory(const QString& directory, std::chrono::millise
   for (;;) {
     if (lock_->tryLock(0)) {
       *role = Role::Primary;
-      auto server = std::make_unique<ActivationServer>([this] {
-        if (onActivate_) onActivate_();
+      auto server = std::make_unique<ActivationServer>([this](const QString& token) {
+        if (onActivate_) onActivate_(token);
       });
       QString error;
       if (server->Listen(SocketAddress(), &error)) {
@@ -353,7 +383,7 @@ bool SingleInstance::TryDirectory(const QString& directory, std::chrono::millise
       return false;
     }
     // The holder may own the lock before it listens: keep trying to reach it.
-    if (AskToComeForward(SocketAddress())) {
+    if (AskToComeForward(SocketAddress(), token_)) {
       *role = Role::Secondary;
       return true;
     }

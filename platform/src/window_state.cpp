@@ -45,6 +45,8 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
   return done();
 }
 
+bool Exposed(QWidget* window) { return window->windowHandle() && window->windowHandle()->isExposed(); }
+
 #if HS_HAVE_X11
 
 struct X11Window {
@@ -112,8 +114,6 @@ void DropHiddenState(const X11Window& x) {
   XFlush(x.display);
 }
 
-bool Exposed(QWidget* window) { return window->windowHandle() && window->windowHandle()->isExposed(); }
-
 bool X11ShownNormal(QWidget* window, const X11Window& x, bool manager) {
   return Viewable(x) && (!manager || WmState(x) == NormalState) && Exposed(window) && !window->isMinimized();
 }
@@ -170,12 +170,17 @@ bool ShowWindowAndWait(QWidget* window, ShowCmd cmd) {
     case ShowCmd::Hide:
       window->hide();
       return true;
-    case ShowCmd::Restore:
+    case ShowCmd::Restore: {
+      const bool wasHidden = !window->isVisible();
       window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
       window->show();
+      // A compositor activates only a surface it has mapped (Wayland): a
+      // window shown again asks once it is on the screen.
+      if (wasHidden) WaitUntil([window] { return Exposed(window); }, kStepTimeoutMs);
       window->raise();
       window->activateWindow();
       return window->isVisible();
+    }
   }
   return false;
 }

@@ -197,6 +197,8 @@ unsigned CWnd::OnSetMessageString(unsigned) { return 0; }
 unsigned CWnd::OnPopMessageString(unsigned stringId) { return OnSetMessageString(stringId); }
 QString CWnd::OnToolTipText(unsigned) { return {}; }
 void CWnd::OnIdleUpdateCmdUI(bool) {}
+
+void CWnd::OnBroughtForward() {}
 bool CWnd::OnSizeParent(QRect&, bool) { return false; }
 
 #include "wnd.moc"

@@ -12,18 +12,23 @@
 #include <atomic>
 #include <thread>
 
+#include <QLocalSocket>
+
+#include "platform/activation.h"
 #include "platform/single_instance.h"
 
 namespace {
 
 const QString kKey = QStringLiteral("activation test");
 
-// A later start in a thread of its own, as a second process would ask.
-SingleInstance::Role AskFromAnotherStart(const QString& directory) {
+// A later start in a thread of its own, as a second process would ask,
+// passing on the token its launcher gave it.
+SingleInstance::Role AskFromAnotherStart(const QString& directory, const QByteArray& token = {}) {
   std::atomic<bool> done{false};
   SingleInstance::Role role = SingleInstance::Role::Primary;
   std::thread later([&] {
     SingleInstance instance(kKey, directory);
+    instance.PassOnToken(token);
     role = instance.Claim(std::chrono::milliseconds(5000));
     done = true;
   });
@@ -77,7 +82,7 @@ class ActivationTest : public QObject {
     QCOMPARE(running.Claim(), SingleInstance::Role::Primary);
     int served = 0;
     int finished = 0;
-    running.OnActivationRequest([&] {
+    running.OnActivationRequest([&](const QString&) {
       ++served;
       // Longer than the asking start waits for its answer.
       QEventLoop busy;
@@ -90,6 +95,87 @@ class ActivationTest : public QObject {
       QTRY_COMPARE_WITH_TIMEOUT(finished, start, 10000);
       QCOMPARE(served, start);
     }
+  }
+
+  // What a launcher gives arrives as given; what cannot travel in a line is
+  // left out by the asking start, which still asks.
+  void aLaterStartsTokenReachesTheRunningInstance_data() {
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QString>("arrives");
+    QTest::newRow("none") << QByteArray() << QString();
+    QTest::newRow("KWin") << QByteArray("8d5e3f2a-1b4c-4e7f-9a0b-2c3d4e5f6a7b")
+                          << QStringLiteral("8d5e3f2a-1b4c-4e7f-9a0b-2c3d4e5f6a7b");
+    QTest::newRow("GNOME") << QByteArray("gnome-shell/Parovik/4711-0-host_TIME123456")
+                           << QStringLiteral("gnome-shell/Parovik/4711-0-host_TIME123456");
+    const QByteArray longest(kMaxActivationTokenBytes, 'x');
+    QTest::newRow("longest") << longest << QString::fromLatin1(longest);
+    QTest::newRow("too long") << QByteArray(kMaxActivationTokenBytes + 1, 'x') << QString();
+    QTest::newRow("blank inside") << QByteArray("two words") << QString();
+    QTest::newRow("line break") << QByteArray("token\nactivate evil") << QString();
+    QTest::newRow("not ASCII") << QByteArray("\xd1\x82\xd0\xbe\xd0\xba\xd0\xb5\xd0\xbd") << QString();
+  }
+  void aLaterStartsTokenReachesTheRunningInstance() {
+    QFETCH(QByteArray, given);
+    QFETCH(QString, arrives);
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    SingleInstance running(kKey, runtime.path());
+    QCOMPARE(running.Claim(), SingleInstance::Role::Primary);
+    QStringList tokens;
+    running.OnActivationRequest([&](const QString& token) { tokens << token; });
+    QCOMPARE(AskFromAnotherStart(runtime.path(), given), SingleInstance::Role::Secondary);
+    QTRY_COMPARE_WITH_TIMEOUT(tokens.size(), 1, 5000);
+    QCOMPARE(tokens.front(), arrives);
+  }
+
+  // Anything but a request of ours is refused in so many words, and nothing
+  // else happens; the instance goes on serving well-formed requests.
+  void aMalformedRequestIsRefusedAndChangesNothing_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("empty line") << QByteArray("\n");
+    QTest::newRow("other word") << QByteArray("quit\n");
+    QTest::newRow("upper case") << QByteArray("ACTIVATE\n");
+    QTest::newRow("carriage return") << QByteArray("activate\r\n");
+    QTest::newRow("blank, no token") << QByteArray("activate \n");
+    QTest::newRow("two blanks") << QByteArray("activate  token\n");
+    QTest::newRow("two tokens") << QByteArray("activate one two\n");
+    QTest::newRow("binary") << QByteArray("activate \x01\x02\xff\x00x\n", 15);
+    QTest::newRow("token too long") << "activate " + QByteArray(kMaxActivationTokenBytes + 1, 'x') + '\n';
+    QTest::newRow("line too long") << QByteArray(4000, 'a') + '\n';
+    QTest::newRow("no line end, too long") << QByteArray(4000, 'a');
+  }
+  void aMalformedRequestIsRefusedAndChangesNothing() {
+    QFETCH(QByteArray, request);
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    SingleInstance running(kKey, runtime.path());
+    QCOMPARE(running.Claim(), SingleInstance::Role::Primary);
+    QVERIFY(!running.SocketAddress().startsWith(u'@'));
+    int served = 0;
+    running.OnActivationRequest([&](const QString&) { ++served; });
+    QLocalSocket peer;
+    peer.connectToServer(running.SocketAddress());
+    QVERIFY(peer.waitForConnected(5000));
+    peer.write(request);
+    QByteArray reply;
+    QTRY_VERIFY_WITH_TIMEOUT((reply += peer.readAll()).endsWith('\n'), 5000);
+    QVERIFY2(reply.startsWith("refused: "), reply.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 5000);
+    QTest::qWait(100);  // a request would be served from the loop: give it its turn
+    QCOMPARE(served, 0);
+    QCOMPARE(AskFromAnotherStart(runtime.path(), "token"), SingleInstance::Role::Secondary);
+    QTRY_COMPARE_WITH_TIMEOUT(served, 1, 5000);
+  }
+
+  void onlyPrintableTokensWithoutBlanksTravel() {
+    QVERIFY(IsValidActivationToken("a"));
+    QVERIFY(IsValidActivationToken("!~"));
+    QVERIFY(!IsValidActivationToken(""));
+    QVERIFY(!IsValidActivationToken("a b"));
+    QVERIFY(!IsValidActivationToken("a\tb"));
+    QVERIFY(!IsValidActivationToken("\x7f"));
+    QVERIFY(IsValidActivationToken(QByteArray(kMaxActivationTokenBytes, 'x')));
+    QVERIFY(!IsValidActivationToken(QByteArray(kMaxActivationTokenBytes + 1, 'x')));
   }
 };
 

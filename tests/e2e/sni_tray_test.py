@@ -21,8 +21,8 @@ Scenarios:
   panel-later  the program starts with no panel; the panel starts; hide:
                the item registers; Activate brings the window back.
   no-tray-first  the program starts with no notification area at all: hide
-               says so in a box and hides the window, a second start brings
-               it back; then the panel starts; hide: the item registers, and
+               says so in a box and the window stays, a second start finds
+               it; then the panel starts; hide: the item registers, and
                Activate brings the window back.
 """
 
@@ -333,19 +333,19 @@ def no_tray_first(run):
     run.start_program()
     main = run.main_window()
 
-    # No notification area at all: a box says so, the window hides all the
-    # same, and a second start brings it back.
+    # No notification area at all: a box over the window says so, and after
+    # OK the window is still there, not hidden; a second start finds it.
     run.hide(until_hidden=False)
     box = wait_until(lambda: [w for w in run.visible_windows() if w != main], 10, "the box about the icon")
     run.xdotool("windowfocus", "--sync", box[0])
     run.xdotool("key", "Return")
-    wait_until(lambda: not run.visible_windows(), 10, "the box to close and the window to stay hidden")
-    run.ok("no notification area: a box, and the window hidden")
+    wait_until(lambda: run.visible_windows() == [main], 10, "the box to close and the window to stay")
+    run.ok("no notification area: a box, and the window stays")
     second = subprocess.run([run.program], env=run.env, timeout=30)
     if second.returncode != 0:
         raise Failure("the second start ended with %d" % second.returncode)
-    wait_until(run.main_window, 10, "the window back from the second start")
-    run.ok("a second start brings it back")
+    wait_until(lambda: run.visible_windows() == [main], 10, "one window after the second start")
+    run.ok("a second start finds it")
 
     # A panel that starts now still gets the icon.
     run.start_panel()

@@ -857,6 +857,39 @@ class SaturationDlgTest : public QObject {
     QVERIFY(!dlg_->Window()->isMinimized());
   }
 
+  // Brought back from the notification area by a second start, the window
+  // no longer leaves its icon behind; a refused removal says so, as a
+  // restore from the icon's menu does.
+  void aSecondStartBringsTheWindowBackFromTheIcon_data() {
+    QTest::addColumn<bool>("removable");
+    QTest::newRow("removed") << true;
+    QTest::newRow("removal refused") << false;
+  }
+  void aSecondStartBringsTheWindowBackFromTheIcon() {
+    QFETCH(bool, removable);
+    bool adding = true;
+    dlg_->TrayIcon()->SetService([&](bool add) { return add ? adding : removable; });
+    dlg_->SendCommand(rid::kHide);
+    QVERIFY(!dlg_->Window()->isVisible());
+    QVERIFY(dlg_->TrayIcon()->IsShown());
+    app_->BringMainWindowForward(QStringLiteral("token"));
+    QVERIFY(dlg_->Window()->isVisible());
+    QVERIFY(!dlg_->Window()->isMinimized());
+    QCOMPARE(dlg_->TrayIcon()->IsShown(), !removable);
+    if (removable) {
+      QVERIFY(boxes_->boxes.empty());
+      // Hidden again, it comes back by the icon as before.
+      dlg_->SendCommand(rid::kHide);
+      QVERIFY(!dlg_->Window()->isVisible());
+      dlg_->SendCommand(rid::kRestore);
+      QVERIFY(dlg_->Window()->isVisible());
+      QVERIFY(boxes_->boxes.empty());
+    } else {
+      QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+      QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Ошибка удаления пиктограммы!"));
+    }
+  }
+
   void panesInOrderAsWideAsTheirTexts() {
     CStatusBar& bar = dlg_->StatusBar();
     const unsigned ids[] = {0, rid::kPaneNum, rid::kPaneCaps, rid::kPaneScroll, rid::kPaneClock};
@@ -1054,9 +1087,11 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Ошибка добавления пиктограммы!"));
     QCOMPARE(boxes_->boxes[0].kind, MessageBoxKind::Plain);
     QCOMPARE(boxes_->boxes[0].caption, AppTitle());
-    QVERIFY(!dlg_->Window()->isVisible());  // hidden all the same
-    app_->BringMainWindowForward();         // as a second start does
+    // With nowhere to go the window stays as it was, where the user sees it.
     QVERIFY(dlg_->Window()->isVisible());
+    QVERIFY(!dlg_->Window()->isMinimized());
+    QVERIFY(boxes_->boxes[0].parent == dlg_->Window());
+    QVERIFY(!dlg_->TrayIcon()->IsShown());
     dlg_->SendCommand(rid::kRestore);
     QCOMPARE(boxes_->boxes.size(), std::size_t{2});
     QCOMPARE(boxes_->boxes[1].text, QStringLiteral("Ошибка удаления пиктограммы!"));

@@ -198,14 +198,18 @@ void CSaturationDlg::SetEditable(int editId, bool editable) { SetEditReadOnly(Ge
 // window manager that gets "hide" while still iconifying, or "show" while
 // still withdrawing, leaves the window iconic with nothing to restore it from.
 // A request that arrives meanwhile (a click on the icon, a second start) runs
-// once this one is done.
+// once this one is done. The icon is put up first: with no notification area
+// to take it, the window stays as it is, under the message, rather than go
+// where nothing brings it back.
 void CSaturationDlg::OnHide() {
   RunWhenWindowSettled([this, window = QPointer<QWidget>(Window())] {
     if (!window) return;
     const WindowChangeScope changing;
+    if (!m_trayIcon->Add()) {
+      MessageBox(QStringLiteral("Ошибка добавления пиктограммы!"));
+      return;
+    }
     ShowWindowAndWait(window, ShowCmd::Minimize);
-    if (!window) return;  // ended meanwhile
-    if (!m_trayIcon->Add()) MessageBox(QStringLiteral("Ошибка добавления пиктограммы!"));
     if (window) ShowWindowAndWait(window, ShowCmd::Hide);
   });
 }
@@ -238,6 +242,13 @@ void CSaturationDlg::OnTrayIconEvent(unsigned /*iconId: the open gesture restore
     if (!m_trayIcon->IsShown() && window->isVisible() && !window->isMinimized()) return;
     Restore(window);
   });
+}
+
+// Back from the notification area at a second start's request is a restore
+// like any other: the icon goes.
+void CSaturationDlg::OnBroughtForward() {
+  if (m_trayIcon && m_trayIcon->IsShown() && !m_trayIcon->Delete())
+    MessageBox(QStringLiteral("Ошибка удаления пиктограммы!"));
 }
 
 // The icon goes before the window: the icon's menu is the window's, and a

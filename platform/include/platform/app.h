@@ -45,8 +45,10 @@ class CWinApp : public CCmdTarget {
 
   // Shows the main window in its normal state (also when minimised or
   // hidden) and raises it; the active window becomes its open modal box, if
-  // any, else the main window itself.
-  void BringMainWindowForward();
+  // any, else the main window itself. token: what the asking start's
+  // launcher gave it to take the focus with (see activation.h); without one
+  // the window asks for attention where it cannot take the focus.
+  void BringMainWindowForward(const QString& token = {});
   // Removes the idle hooks (before the Qt application goes).
   void DetachFromEventLoop();
 

@@ -6,6 +6,7 @@
 // come forward. Whatever goes wrong with the lock or the socket, a start ends
 // either in the running instance coming forward or in a window of its own.
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -35,8 +36,12 @@ class SingleInstance {
   Role Claim(std::chrono::milliseconds deadline = std::chrono::milliseconds(5000));
 
   // Called in the primary, from the event loop, when a later start asks it
-  // to come forward.
-  void OnActivationRequest(std::function<void()> fn) { onActivate_ = std::move(fn); }
+  // to come forward, with the activation token that start passed on (empty
+  // when it had none).
+  void OnActivationRequest(std::function<void(const QString& token)> fn) { onActivate_ = std::move(fn); }
+  // What a later start passes on to the running instance: the token its
+  // launcher gave it (one that cannot travel is left out).
+  void PassOnToken(QByteArray token) { token_ = std::move(token); }
 
   // Why the rule could not be kept (or listening failed), for one line on
   // standard error; empty when all went well.
@@ -56,7 +61,8 @@ class SingleInstance {
   QString problem_;
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<ActivationServer> server_;
-  std::function<void()> onActivate_;
+  std::function<void(const QString&)> onActivate_;
+  QByteArray token_;
 };
 
 // What identifies the display session in the key: the X display's host and

@@ -98,6 +98,9 @@ class CWnd : public CCmdTarget {
   virtual QString OnToolTipText(unsigned id);
   // The idle command-state request; disableIfNoHandler as in CCmdUI::DoUpdate.
   virtual void OnIdleUpdateCmdUI(bool disableIfNoHandler);
+  // The window has been brought back at another start's request (shown in
+  // its normal state, raised).
+  virtual void OnBroughtForward();
 
   static constexpr int kMenuIdleReason = 2;
 

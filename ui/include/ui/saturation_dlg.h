@@ -22,6 +22,7 @@ class CSaturationDlg : public CModelessMain {
   void DoDataExchange(CDataExchange* dx) override;
   bool PreTranslateMessage(QKeyEvent* keyDown) override;
   void OnDestroy() override;
+  void OnBroughtForward() override;
 
   void OnTemperatureMode();
   void OnPressureMode();
