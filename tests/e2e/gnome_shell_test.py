@@ -338,12 +338,21 @@ def hide_by_keys(frame, pid, keys):
     keys.key("Return")
 
 
+def active(node):
+    """True once Qt has taken the window as active: keys sent before Qt has
+    handled the compositor's focus change go to no widget."""
+    return node.getState().contains(pyatspi.STATE_ACTIVE)
+
+
 def case_hide(pid, frame, keys, how, hide):
     bring_front(pid)
+    if not wait_for(lambda: active(frame), 10):
+        check(False, f"{how}: Qt takes the window as active ({state(pid)})")
+        return
     hide(frame, pid, keys)
 
     def box_shown():
-        alerts = [a for a in at.alerts() if at.showing(a)]
+        alerts = [a for a in at.alerts() if at.showing(a) and active(a)]
         texts = [at.text_of(n) if "Text" in n.get_interfaces() else n.name
                  for a in alerts for n in at.descendants(a)]
         over = boxes(pid)
