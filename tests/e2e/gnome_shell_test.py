@@ -95,8 +95,8 @@ WINDOWS_JS = """
     return {
       pid: w.get_pid(), title: w.get_title(), appId: w.get_wm_class(), type: w.get_window_type(),
       minimized: w.minimized, focused: display.focus_window === w, attention: w.demands_attention,
-      urgent: w.urgent, transient: !!w.get_transient_for(), showing: w.showing_on_its_workspace() && w.located_on_workspace(workspace) &&
-        !!actor && actor.visible,
+      urgent: w.urgent, transient: !!w.get_transient_for(),
+      showing: w.showing_on_its_workspace() && w.located_on_workspace(workspace) && !!actor && actor.visible,
       onScreen: r.width > 0 && r.height > 0 && r.x >= screen.x && r.y >= screen.y &&
         r.x + r.width <= screen.x + screen.width && r.y + r.height <= screen.y + screen.height,
       x: r.x, y: r.y, width: r.width, height: r.height,
@@ -332,8 +332,8 @@ def hide_by_keys(frame, pid, keys):
     # its first item, «Спрятать»; Return chooses it.
     keys.key("Alt_L")
     keys.key("Down")
-    if not wait_for(lambda: find(frame, pyatspi.ROLE_MENU_ITEM, "Спрятать").getState().contains(pyatspi.STATE_SHOWING),
-                    10):
+    item = find(frame, pyatspi.ROLE_MENU_ITEM, "Спрятать")
+    if not wait_for(lambda: item.getState().contains(pyatspi.STATE_SHOWING), 10):
         raise RuntimeError("the menu «Программа» did not open")
     keys.key("Return")
 
