@@ -38,7 +38,7 @@ bool CSaturationApp::InitInstance() {
 
   m_instance = std::make_unique<SingleInstance>(QString::fromLatin1(kMainWindowClass) + u'\n' + AppTitle());
   m_instance->OnActivationRequest([this](const QString& token) { BringMainWindowForward(token); });
-  m_instance->PassOnToken(LauncherToken());
+  m_instance->SetTokenSource(&TokenToPassOn);
   const SingleInstance::Role role = m_instance->Claim();
   if (role == SingleInstance::Role::Secondary) return false;
   // A start always ends in a window: when the rule cannot be kept, say why.

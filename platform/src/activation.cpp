@@ -12,6 +12,12 @@
 
 #include "x11_display.h"
 #endif
+#if HS_HAVE_XDG_ACTIVATION
+#include <qpa/qplatformnativeinterface.h>
+#include <wayland-client.h>
+
+#include "xdg-activation-v1-client-protocol.h"
+#endif
 
 namespace {
 
@@ -21,6 +27,60 @@ QByteArray& Remembered() {
 }
 
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+#if HS_HAVE_XDG_ACTIVATION
+
+// A token from the compositor, asked for without a surface or an input event:
+// a compositor may grant it (the window then comes forward), hand out one
+// that it will refuse (and then mark the window as wanting attention), or
+// give nothing. Asked on a queue of our own, so that Qt's events stay Qt's.
+QByteArray CompositorToken() {
+  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+  auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+  if (display == nullptr) return {};
+  struct Asked {
+    xdg_activation_v1* activation = nullptr;
+    QByteArray token;
+    bool done = false;
+  } asked;
+  wl_event_queue* queue = wl_display_create_queue(display);
+  auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue);
+  wl_registry* registry = wl_display_get_registry(wrapped);
+  static const wl_registry_listener registryListener = {
+      [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+        if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0)
+          static_cast<Asked*>(data)->activation =
+              static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
+      },
+      [](void*, wl_registry*, uint32_t) {}};
+  wl_registry_add_listener(registry, &registryListener, &asked);
+  wl_display_roundtrip_queue(display, queue);
+  if (asked.activation != nullptr) {
+    xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(asked.activation);
+    static const xdg_activation_token_v1_listener tokenListener = {
+        [](void* data, xdg_activation_token_v1*, const char* token) {
+          static_cast<Asked*>(data)->token = token;
+          static_cast<Asked*>(data)->done = true;
+        }};
+    xdg_activation_token_v1_add_listener(request, &tokenListener, &asked);
+    const QByteArray appId = QGuiApplication::desktopFileName().toUtf8();
+    if (!appId.isEmpty()) xdg_activation_token_v1_set_app_id(request, appId.constData());
+    xdg_activation_token_v1_commit(request);
+    // The answer comes with the compositor's next events; a few round trips
+    // at most, never a wait on a compositor that does not answer at all.
+    for (int trip = 0; trip < 3 && !asked.done; ++trip)
+      if (wl_display_roundtrip_queue(display, queue) < 0) break;
+    xdg_activation_token_v1_destroy(request);
+    xdg_activation_v1_destroy(asked.activation);
+  }
+  wl_registry_destroy(registry);
+  wl_proxy_wrapper_destroy(wrapped);
+  wl_event_queue_destroy(queue);
+  return IsValidActivationToken(asked.token) ? asked.token : QByteArray();
+}
+
+#endif
 
 #if HS_HAVE_X11
 
@@ -89,6 +149,14 @@ void RememberLauncherToken() {
 
 QByteArray LauncherToken() { return Remembered(); }
 
+QByteArray TokenToPassOn() {
+  if (!Remembered().isEmpty()) return Remembered();
+#if HS_HAVE_XDG_ACTIVATION
+  if (OnWayland()) return CompositorToken();
+#endif
+  return {};
+}
+
 void HandOverActivationToken(const QString& token) {
   if (token.isEmpty() || !OnWayland()) return;
   qputenv("XDG_ACTIVATION_TOKEN", token.toLatin1());
@@ -103,8 +171,8 @@ void ConcludeActivation(QWidget* window, const QString& token) {
     if (!token.isEmpty() && qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN") && window->isVisible())
       window->activateWindow();
     if (!token.isEmpty() && qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN")) qunsetenv("XDG_ACTIVATION_TOKEN");
-    // Without a token Qt asks the compositor for one of its own, which the
-    // compositor honours or turns into a request for attention.
+    // A start of ours always brings a token where the compositor has
+    // xdg-activation; for any other request, ask for attention where Qt can.
     if (token.isEmpty()) QApplication::alert(window, 0);
     return;
   }
@@ -118,5 +186,6 @@ void ConcludeActivation(QWidget* window, const QString& token) {
     return;
   }
 #endif
-  if (token.isEmpty() && !window->isActiveWindow()) QApplication::alert(window, 0);
+  // Elsewhere (X11) the window manager weighs the activation request itself
+  // and marks the window when it refuses.
 }

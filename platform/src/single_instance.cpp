@@ -383,7 +383,8 @@ bool SingleInstance::TryDirectory(const QString& directory, std::chrono::millise
       return false;
     }
     // The holder may own the lock before it listens: keep trying to reach it.
-    if (AskToComeForward(SocketAddress(), token_)) {
+    if (!token_) token_ = tokenSource_ ? tokenSource_() : QByteArray();
+    if (AskToComeForward(SocketAddress(), *token_)) {
       *role = Role::Secondary;
       return true;
     }

@@ -28,7 +28,7 @@ SingleInstance::Role AskFromAnotherStart(const QString& directory, const QByteAr
   SingleInstance::Role role = SingleInstance::Role::Primary;
   std::thread later([&] {
     SingleInstance instance(kKey, directory);
-    instance.PassOnToken(token);
+    instance.SetTokenSource([token] { return token; });
     role = instance.Claim(std::chrono::milliseconds(5000));
     done = true;
   });
@@ -165,6 +165,38 @@ class ActivationTest : public QObject {
     QCOMPARE(served, 0);
     QCOMPARE(AskFromAnotherStart(runtime.path(), "token"), SingleInstance::Role::Secondary);
     QTRY_COMPARE_WITH_TIMEOUT(served, 1, 5000);
+  }
+
+  // Wayland's token first; DESKTOP_STARTUP_ID is the token of older
+  // launchers there, and X11's startup-notification id.
+  void theLaunchersTokenIsReadFromTheEnvironment_data() {
+    QTest::addColumn<QByteArray>("xdg");
+    QTest::addColumn<QByteArray>("startupId");
+    QTest::addColumn<QByteArray>("read");
+    QTest::newRow("neither") << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("XDG_ACTIVATION_TOKEN") << QByteArray("kwin-3") << QByteArray() << QByteArray("kwin-3");
+    QTest::newRow("DESKTOP_STARTUP_ID") << QByteArray() << QByteArray("gnome-shell/x/1-2-h_TIME42")
+                                        << QByteArray("gnome-shell/x/1-2-h_TIME42");
+    QTest::newRow("both: Wayland's") << QByteArray("kwin-3") << QByteArray("id_TIME42") << QByteArray("kwin-3");
+    QTest::newRow("one that cannot travel") << QByteArray("a b") << QByteArray() << QByteArray();
+  }
+  void theLaunchersTokenIsReadFromTheEnvironment() {
+    QFETCH(QByteArray, xdg);
+    QFETCH(QByteArray, startupId);
+    QFETCH(QByteArray, read);
+    const auto set = [](const char* name, const QByteArray& value) {
+      if (value.isEmpty())
+        qunsetenv(name);
+      else
+        qputenv(name, value);
+    };
+    set("XDG_ACTIVATION_TOKEN", xdg);
+    set("DESKTOP_STARTUP_ID", startupId);
+    RememberLauncherToken();
+    set("XDG_ACTIVATION_TOKEN", {});
+    set("DESKTOP_STARTUP_ID", {});
+    QCOMPARE(LauncherToken(), read);
+    QCOMPARE(TokenToPassOn(), read);  // no Wayland here: nothing asked of a compositor
   }
 
   void onlyPrintableTokensWithoutBlanksTravel() {

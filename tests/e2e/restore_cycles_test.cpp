@@ -190,17 +190,12 @@ class RestoreCyclesTest : public QObject {
       }
       QVERIFY2(WaitFor([&] { return BackWhole(place); }),
                qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(Describe())));
-      if (static_cast<Path>(path) != Path::SecondStart) {
-        // The icon is gone from the tray once the window is back.
-        QVERIFY2(WaitFor([] { return TrayIconOnScreen().isEmpty(); }), qPrintable(QString::number(cycle)));
-        QVERIFY(!dlg_->TrayIcon()->IsShown());
-      }
-    }
-    // A second start leaves the icon, as it finds the window hidden: the icon
-    // still brings it back and goes.
-    if (dlg_->TrayIcon()->IsShown()) {
-      QVERIFY(ClickAt(TrayIconOnScreen().center(), 1, 2));
-      QVERIFY(WaitFor([] { return TrayIconOnScreen().isEmpty(); }));
+      // The icon is gone from the tray once the window is back, whichever
+      // way it came, and the window stays active.
+      QVERIFY2(WaitFor([] { return TrayIconOnScreen().isEmpty(); }), qPrintable(QString::number(cycle)));
+      QVERIFY(!dlg_->TrayIcon()->IsShown());
+      QVERIFY2(WaitFor([&] { return BackWhole(place); }),
+               qPrintable(QStringLiteral("cycle %1, icon gone: %2").arg(cycle).arg(Describe())));
     }
   }
 
@@ -214,7 +209,12 @@ class RestoreCyclesTest : public QObject {
     auto* unit = dlg_->GetDlgItem(rid::kComboPressureUnit);
     QVERIFY(edit != nullptr && unit != nullptr);
     QVERIFY(ClickAt(edit->mapToGlobal(edit->rect().center()), 1));
-    QVERIFY(WaitFor([&] { return edit->hasFocus(); }));
+    QVERIFY2(WaitFor([&] { return edit->hasFocus(); }),
+             qPrintable(
+                 Describe() + QStringLiteral("; under the pointer: ") +
+                 Run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}) + QStringLiteral("; focus: ") +
+                 (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") +
+                 QStringLiteral("; window %1").arg(Id())));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("abc"));
 

@@ -245,10 +245,10 @@ void CSaturationDlg::OnTrayIconEvent(unsigned /*iconId: the open gesture restore
 }
 
 // Back from the notification area at a second start's request is a restore
-// like any other: the icon goes.
+// like any other: the icon goes, and the window is restored once more after
+// it (taking the icon's window away can move the focus).
 void CSaturationDlg::OnBroughtForward() {
-  if (m_trayIcon && m_trayIcon->IsShown() && !m_trayIcon->Delete())
-    MessageBox(QStringLiteral("Ошибка удаления пиктограммы!"));
+  if (m_trayIcon && m_trayIcon->IsShown()) Restore(QPointer<QWidget>(Window()));
 }
 
 // The icon goes before the window: the icon's menu is the window's, and a

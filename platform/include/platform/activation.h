@@ -27,6 +27,9 @@ bool IsValidActivationToken(QByteArrayView token);
 // dropped.
 void RememberLauncherToken();
 QByteArray LauncherToken();
+// What a later start passes on: its launcher's token, else (on Wayland) one
+// the compositor hands out on request, else nothing.
+QByteArray TokenToPassOn();
 
 // What the running instance does with a token, around its usual steps:
 // HandOver before it shows, raises and activates the window (on Wayland Qt

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLockFile;
 class ActivationServer;
@@ -39,9 +40,9 @@ class SingleInstance {
   // to come forward, with the activation token that start passed on (empty
   // when it had none).
   void OnActivationRequest(std::function<void(const QString& token)> fn) { onActivate_ = std::move(fn); }
-  // What a later start passes on to the running instance: the token its
-  // launcher gave it (one that cannot travel is left out).
-  void PassOnToken(QByteArray token) { token_ = std::move(token); }
+  // What a later start passes on to the running instance, asked for only
+  // once a running instance is found (a token that cannot travel is left out).
+  void SetTokenSource(std::function<QByteArray()> source) { tokenSource_ = std::move(source); }
 
   // Why the rule could not be kept (or listening failed), for one line on
   // standard error; empty when all went well.
@@ -62,7 +63,8 @@ class SingleInstance {
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<ActivationServer> server_;
   std::function<void(const QString&)> onActivate_;
-  QByteArray token_;
+  std::function<QByteArray()> tokenSource_;
+  std::optional<QByteArray> token_;
 };
 
 // What identifies the display session in the key: the X display's host and

@@ -1,0 +1,43 @@
+# activation_launcher: a Wayland client of ours that starts a command with an
+# activation token from a focused window of its own, as a desktop's launcher
+# does (activation_launcher.c). Its protocol code is generated from the
+# wayland-protocols XML at build time. Registered only where wayland-scanner,
+# wayland-protocols and wayland-client are all there.
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(LAUNCHER_WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
+  pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+  pkg_get_variable(WAYLAND_SCANNER_PC wayland-scanner wayland_scanner)
+endif()
+find_program(WAYLAND_SCANNER NAMES wayland-scanner HINTS ${WAYLAND_SCANNER_PC})
+set(launcher_xdg_shell_xml ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml)
+set(launcher_activation_xml ${WAYLAND_PROTOCOLS_DIR}/staging/xdg-activation/xdg-activation-v1.xml)
+if(LAUNCHER_WAYLAND_CLIENT_FOUND AND WAYLAND_SCANNER AND WAYLAND_PROTOCOLS_DIR AND EXISTS ${launcher_xdg_shell_xml}
+   AND EXISTS ${launcher_activation_xml})
+  enable_language(C)
+  set(launcher_gen ${CMAKE_CURRENT_BINARY_DIR}/activation_launcher_protocols)
+  set(launcher_sources ${CMAKE_CURRENT_SOURCE_DIR}/activation_launcher.c)
+  foreach(protocol xdg-shell xdg-activation-v1)
+    if(protocol STREQUAL "xdg-shell")
+      set(xml ${launcher_xdg_shell_xml})
+    else()
+      set(xml ${launcher_activation_xml})
+    endif()
+    add_custom_command(
+      OUTPUT ${launcher_gen}/${protocol}-client-protocol.h ${launcher_gen}/${protocol}-protocol.c
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${launcher_gen}
+      COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${launcher_gen}/${protocol}-client-protocol.h
+      COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${launcher_gen}/${protocol}-protocol.c
+      DEPENDS ${xml}
+      VERBATIM)
+    list(APPEND launcher_sources ${launcher_gen}/${protocol}-client-protocol.h ${launcher_gen}/${protocol}-protocol.c)
+  endforeach()
+  add_executable(activation_launcher ${launcher_sources})
+  target_include_directories(activation_launcher PRIVATE ${launcher_gen})
+  target_link_libraries(activation_launcher PRIVATE PkgConfig::LAUNCHER_WAYLAND_CLIENT hs_warnings)
+  set(HS_ACTIVATION_LAUNCHER ON)
+else()
+  set(HS_ACTIVATION_LAUNCHER OFF)
+  message(WARNING "wayland-scanner (libwayland-bin), wayland-protocols or wayland-client (libwayland-dev) missing: "
+                  "activation_launcher is not built")
+endif()
