@@ -19,8 +19,8 @@ Cases, on one first instance in this order:
               the focus; a launch brings the program's window to the front,
               focused.
   no token    covered as above; a start with no startup token exits 0,
-              leaves one window and does not take the focus (what the shell
-              shows of it is noted).
+              leaves one window, which asks for attention and does not take
+              the focus.
   hide        with no notification area, «Спрятать» (the menu by keys)
               shows «Ошибка добавления пиктограммы!»; Return ends the box;
               the window is then shown, not minimised and focused.
@@ -318,10 +318,8 @@ def case_no_token(pid):
         count = len([w for w in windows() if w["title"] == at.TITLE and not w["transient"]])
         check(count == 1 and len(at.frames()) == 1,
               f"one window afterwards ({count} in the shell, {len(at.frames())} through AT-SPI)")
-        # What the shell makes of it is noted, not checked: Qt 6.4 on GNOME
-        # Shell 43 leaves no mark of the program's request for attention.
-        log(f"a start with no token: the shell has {state(pid)}; asked for attention: {bool(asked)}; "
-            f"notifications {notifications()}; weston-flower focused: {window_of('Flower')['focused']}")
+        check(bool(asked), f"the window asks for attention ({state(pid)})")
+        log(f"a start with no token: notifications {notifications()}")
         check(window_of("Flower")["focused"], "the window does not take the focus from weston-flower's")
     finally:
         uncover(flower)
