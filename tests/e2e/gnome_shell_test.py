@@ -391,13 +391,13 @@ echo $? > '{work}/launch.code'
 
 def main():
     write_desktop_entry()
-    start_shell()
-    # Qt joins the accessibility bus only if it is there when the program starts.
-    bus.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
-    keys = Input()
-    bind_launch_key()
-    first = spawn([program], "program.log", env=client_env())
     try:
+        start_shell()
+        # Qt joins the accessibility bus only if it is there when the program starts.
+        bus.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
+        keys = Input()
+        bind_launch_key()
+        first = spawn([program], "program.log", env=client_env())
         frame = at.shown_frame(30)
         check(frame is not None, f'a window "{at.TITLE}" is shown')
         if frame is None:
