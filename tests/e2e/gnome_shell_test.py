@@ -147,9 +147,12 @@ def start_shell():
     # starting too, may call back into the shell; each then waits for the
     # other until the calls time out. The programs' accessibility bus is
     # started before them.
+    # A group of its own: a child it forked and that hangs before exec (the
+    # shell starts ibus-daemon with JavaScript run in the child, which now
+    # and then deadlocks there) ends with it.
     spawn(["gnome-shell", "--wayland", "--headless", "--no-x11", "--unsafe-mode", "--virtual-monitor", "1280x800",
            f"--wayland-display={SOCKET}"], "gnome-shell.log",
-          env=dict(os.environ, XDG_SESSION_TYPE="wayland", NO_AT_BRIDGE="1"))
+          env=dict(os.environ, XDG_SESSION_TYPE="wayland", NO_AT_BRIDGE="1"), start_new_session=True)
 
     def ready():
         return shell_eval("!imports.ui.main.layoutManager._startingUp")
@@ -422,6 +425,12 @@ def main():
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+        for process in processes:
+            if process.args[0] == "gnome-shell":
+                try:
+                    os.killpg(process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
 
 
 try:
