@@ -65,25 +65,9 @@ QMargins PlatformFrame(QWidget* window) {
 
 #if HS_HAVE_X11
 
-// The 32-bit items of a property, as Xlib hands them over (longs).
-std::vector<long> Property(Display* display, Window window, const char* name, Atom type, long maxItems) {
-  Atom actualType = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  std::vector<long> items;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, maxItems, False, type, &actualType,
-                         &format, &count, &after, &data) == Success &&
-      data != nullptr && format == 32)
-    items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
-  if (data != nullptr) XFree(data);
-  return items;
-}
-
 // _NET_FRAME_EXTENTS is left, right, top, bottom.
 std::optional<QMargins> FrameExtents(Display* display, Window window) {
-  const std::vector<long> items = Property(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+  const std::vector<long> items = X11Property(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
   if (items.size() != 4) return std::nullopt;
   return QMargins(static_cast<int>(items[0]), static_cast<int>(items[2]), static_cast<int>(items[1]),
                   static_cast<int>(items[3]));
@@ -91,7 +75,7 @@ std::optional<QMargins> FrameExtents(Display* display, Window window) {
 
 bool ManagerSupports(Display* display, const char* name) {
   const long atom = static_cast<long>(XInternAtom(display, name, False));
-  for (const long item : Property(display, DefaultRootWindow(display), "_NET_SUPPORTED", XA_ATOM, 4096))
+  for (const long item : X11Property(display, DefaultRootWindow(display), "_NET_SUPPORTED", XA_ATOM, 4096))
     if (item == atom) return true;
   return false;
 }

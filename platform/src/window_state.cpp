@@ -60,27 +60,11 @@ X11Window X11Of(QWidget* widget) {
   return {display, static_cast<Window>(widget->winId())};
 }
 
-// The 32-bit items of a window property, as Xlib hands them over (longs).
-std::vector<long> Property(const X11Window& x, const char* name, Atom type, long maxItems) {
-  const Atom property = XInternAtom(x.display, name, False);
-  Atom actualType = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  std::vector<long> items;
-  if (XGetWindowProperty(x.display, x.window, property, 0, maxItems, False, type, &actualType, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr && format == 32)
-    items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
-  if (data != nullptr) XFree(data);
-  return items;
-}
-
 // WM_STATE of a client window: NormalState, IconicState, or WithdrawnState
 // when the manager has none on it.
 long WmState(const X11Window& x) {
-  const std::vector<long> state = Property(x, "WM_STATE", XInternAtom(x.display, "WM_STATE", False), 2);
+  const std::vector<long> state =
+      X11Property(x.display, x.window, "WM_STATE", XInternAtom(x.display, "WM_STATE", False), 2);
   return state.empty() ? WithdrawnState : state.front();
 }
 
@@ -94,7 +78,7 @@ bool Viewable(const X11Window& x) {
 // iconify would bring the window back iconic.
 void DropHiddenState(const X11Window& x) {
   const long hidden = static_cast<long>(XInternAtom(x.display, "_NET_WM_STATE_HIDDEN", False));
-  std::vector<long> states = Property(x, "_NET_WM_STATE", XA_ATOM, 64);
+  std::vector<long> states = X11Property(x.display, x.window, "_NET_WM_STATE", XA_ATOM, 64);
   const auto kept = std::remove(states.begin(), states.end(), hidden);
   if (kept == states.end()) return;
   states.erase(kept, states.end());

@@ -6,6 +6,8 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
 inline Display* ApplicationX11Display() {
   auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->display() : nullptr;
@@ -16,4 +18,20 @@ inline bool X11ManagerRuns(Display* display) {
   XWindowAttributes root{};
   if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root)) return false;
   return (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// The 32-bit items of a window property, as Xlib hands them over (longs).
+inline std::vector<long> X11Property(Display* display, Window window, const char* name, Atom type, long maxItems) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> items;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, maxItems, False, type, &actualType,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32)
+    items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+  if (data != nullptr) XFree(data);
+  return items;
 }
