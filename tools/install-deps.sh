@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of tools/debian-packages.txt that are missing.
+# Installs the Debian packages that are missing: with "run", those that
+# building and running the program need (tools/debian-packages-run.txt); with
+# "test" (the default), those and what the tests need on top
+# (tools/debian-packages-test.txt).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-mapfile -t packages < <(grep -v '^\s*#' debian-packages.txt | grep -v '^\s*$')
+lists=(debian-packages-run.txt)
+case ${1:-test} in
+  run) ;;
+  test) lists+=(debian-packages-test.txt) ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
+
+mapfile -t packages < <(cat "${lists[@]}" | grep -v '^\s*#' | grep -v '^\s*$')
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

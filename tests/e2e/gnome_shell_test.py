@@ -3,7 +3,7 @@
 own (no X server, no Xwayland), run by gnome_shell_test.sh inside a private
 D-Bus session with its own HOME and XDG directories.
 
-Usage: gnome_shell_test.py PROGRAM DESKTOP_FILE WORK_DIR
+Usage: gnome_shell_test.py PROGRAM DESKTOP_FILE UNIT_SHIM WORK_DIR
 
 The shell's window list (through org.gnome.Shell.Eval, --unsafe-mode) tells
 what the user sees of a window: minimised or not, focused, stacking, on the
@@ -45,7 +45,8 @@ SOCKET = "wl-gnome-e2e"
 HIDE_ERROR = "Ошибка добавления пиктограммы!"
 KEY = {"1": 0x0031, "Return": 0xFF0D, "Down": 0xFF54, "Alt_L": 0xFFE9, "Super_L": 0xFFEB, "h": 0x0068}
 
-program, desktop_file, work = (os.path.abspath(a) for a in sys.argv[1:4])
+program, desktop_file, unit_shim, work = (os.path.abspath(a) for a in sys.argv[1:5])
+IBUS_UNIT = "org.freedesktop.IBus.session.GNOME.service"
 processes = []
 
 
@@ -147,12 +148,20 @@ def start_shell():
     # starting too, may call back into the shell; each then waits for the
     # other until the calls time out. The programs' accessibility bus is
     # started before them.
-    # A group of its own: a child it forked and that hangs before exec (the
-    # shell starts ibus-daemon with JavaScript run in the child, which now
-    # and then deadlocks there) ends with it.
+    # The shell forks ibus-daemon itself, with JavaScript run in the child
+    # before exec that now and then deadlocks there, unless it runs as a unit
+    # of the user's service manager and that manager has IBus's unit, as in a
+    # real GNOME session: a shim makes the shell take itself for such a unit,
+    # and a stand-in for the manager answers that IBus's unit is there.
+    stub = spawn([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "systemd_stub.py"),
+                  IBUS_UNIT], "systemd-stub.log")
+    if not wait_for(lambda: bus.name_has_owner("org.freedesktop.systemd1") or stub.poll() is not None, 10) \
+            or stub.poll() is not None:
+        raise RuntimeError("the service manager's stand-in did not start")
+    # A group of its own: whatever it forked ends with it.
     spawn(["gnome-shell", "--wayland", "--headless", "--no-x11", "--unsafe-mode", "--virtual-monitor", "1280x800",
            f"--wayland-display={SOCKET}"], "gnome-shell.log",
-          env=dict(os.environ, XDG_SESSION_TYPE="wayland", NO_AT_BRIDGE="1"), start_new_session=True)
+          env=dict(os.environ, XDG_SESSION_TYPE="wayland", NO_AT_BRIDGE="1", LD_PRELOAD=unit_shim), start_new_session=True)
 
     def ready():
         return shell_eval("!imports.ui.main.layoutManager._startingUp")
@@ -414,6 +423,9 @@ def main():
         case_no_token(first.pid)
         case_hide(first.pid, frame, keys, "the menu by keys", hide_by_keys)
         check(first.poll() is None, "the first instance still runs")
+        with open(os.path.join(work, "systemd-stub.log")) as asked:
+            check(f"GetUnit {IBUS_UNIT}" in asked.read(),
+                  "the shell asked the service manager for IBus's unit (and so forked no ibus-daemon)")
         keys.stop()
     finally:
         for process in reversed(processes):

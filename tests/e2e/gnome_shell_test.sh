@@ -3,10 +3,11 @@
 # private system bus, a private session bus and HOME and XDG directories of
 # its own, so that no user setting and no other session's service leaks in.
 # gnome_shell_test.py starts the shell and runs the cases.
-#   gnome_shell_test.sh PROGRAM DESKTOP_FILE
+#   gnome_shell_test.sh PROGRAM DESKTOP_FILE UNIT_SHIM
 set -uo pipefail
 program=$1
 desktop_file=$2
+unit_shim=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 chmod 700 "$work"
@@ -68,4 +69,4 @@ export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system-bus
 # accessibility bus) goes to a log; the test's own lines and errors come here.
 # shellcheck disable=SC2016
 dbus-run-session -- bash -c 'exec /usr/bin/python3 "$@" 2>&1' bash "$here/gnome_shell_test.py" "$program" "$desktop_file" \
-  "$work" 2>"$work/session-bus.log"
+  "$unit_shim" "$work" 2>"$work/session-bus.log"
