@@ -1,7 +1,9 @@
 // The baseline for the start-up measurements: a bare Qt 6 dialog of the same
 // size with the same widgets (menu bar, toolbar, status bar, a group box, two
 // radio buttons, two edits with unit lists, a button, four result edits and
-// their labels), and nothing behind it.
+// their labels), and nothing behind it. With --clock, as the baseline of the
+// idle measurements (bench/idle.sh), a one-second timer writes the time into
+// the last pane, as a bare Qt clock does.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -13,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTime>
+#include <QTimer>
 #include <QToolBar>
 
 int main(int argc, char** argv) {
@@ -50,9 +54,16 @@ int main(int argc, char** argv) {
     (new QLabel(QStringLiteral("kJ/kg"), &dialog))->setGeometry(410, 222 + 38 * i, 100, 22);
   }
   auto* status = new QStatusBar(&dialog);
+  QLabel* clock = nullptr;
   for (const char* pane : {" ", "NUM", "CAPS", "SCRL", "HH:MM "})
-    status->addWidget(new QLabel(QString::fromLatin1(pane)));
+    status->addWidget(clock = new QLabel(QString::fromLatin1(pane)));
   status->setGeometry(0, 388, 560, 24);
+  QTimer tick;
+  if (app.arguments().contains(QStringLiteral("--clock"))) {
+    QObject::connect(&tick, &QTimer::timeout, clock,
+                     [clock] { clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); });
+    tick.start(1000);
+  }
   dialog.show();
   return app.exec();
 }

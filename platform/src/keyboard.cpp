@@ -5,8 +5,15 @@
 #include <string_view>
 
 #if HS_HAVE_XKB
+#include <QAbstractNativeEventFilter>
+#include <QPointer>
+
 #include <X11/XKBlib.h>
 
+#include <cstdint>
+#include <cstring>
+
+#include "platform/post.h"
 #include "x11_display.h"
 #endif
 
@@ -50,6 +57,80 @@ bool FromModifiers(LockKey key, unsigned modifiers) {
   }
   return false;
 }
+
+#if HS_HAVE_XKB
+// On X11 the server tells every client that asks when an indicator changes,
+// whichever client has the focus. The states are read once and then kept from
+// those events: asking the server on each idle pass cost three round trips a
+// second (each waking both of the program's X threads) while the clock ticks.
+class XkbIndicators : public QAbstractNativeEventFilter {
+ public:
+  // Answers whether the states are known (read and watched) on display.
+  bool Watch(Display* display) {
+    if (display == display_ && qApp == app_) return known_;
+    display_ = display;
+    app_ = qApp;
+    known_ = false;
+    int opcode = 0;
+    int error = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    if (!XkbQueryExtension(display, &opcode, &eventBase_, &error, &major, &minor)) return false;
+    for (const LockKey key : {LockKey::CapsLock, LockKey::NumLock, LockKey::ScrollLock}) {
+      const Atom name = XInternAtom(display, IndicatorName(key), True);
+      int index = -1;
+      if (name == None || !XkbGetNamedIndicator(display, name, &index, nullptr, nullptr, nullptr)) index = -1;
+      index_[static_cast<int>(key)] = index;
+    }
+    // Selected before the states are read, so that no change falls between.
+    if (!XkbSelectEventDetails(display, XkbUseCoreKbd, XkbIndicatorStateNotify, XkbAllIndicatorsMask,
+                               XkbAllIndicatorsMask))
+      return false;
+    unsigned state = 0;
+    if (XkbGetIndicatorState(display, XkbUseCoreKbd, &state) != Success) return false;
+    state_ = state;
+    app_->installNativeEventFilter(this);
+    known_ = true;
+    return true;
+  }
+
+  bool On(LockKey key) const {
+    const int index = index_[static_cast<int>(key)];
+    return index >= 0 && index < 32 && ((state_ >> index) & 1u);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (!known_ || type != "xcb_generic_event_t") return false;
+    // XKB's events share one code; the kind is the second byte. An indicator
+    // event carries the whole state at offset 12, in the client's byte order.
+    const auto* bytes = static_cast<const unsigned char*>(message);
+    if ((bytes[0] & 0x7f) != eventBase_ || bytes[1] != XkbIndicatorStateNotify) return false;
+    std::uint32_t state = 0;
+    std::memcpy(&state, bytes + 12, sizeof state);
+    if (state != state_) {
+      state_ = state;
+      // Nothing else may be going on: an empty message gets the panes an idle pass.
+      PostToLoop(QCoreApplication::instance(), [] {});
+    }
+    return false;
+  }
+
+ private:
+  Display* display_ = nullptr;
+  QPointer<QCoreApplication> app_;
+  bool known_ = false;
+  int eventBase_ = -1;
+  int index_[3] = {-1, -1, -1};
+  std::uint32_t state_ = 0;
+};
+
+// Never destroyed: a filter's destructor looks for the event dispatcher,
+// which is gone by the time static objects are.
+XkbIndicators& Xkb() {
+  static auto* indicators = new XkbIndicators;
+  return *indicators;
+}
+#endif
 
 #if HS_HAVE_WAYLAND
 // On Wayland the compositor tells a client the lock state only through its
@@ -125,12 +206,7 @@ void ListenToWaylandLocks() {
 
 bool IsKeyToggled(LockKey key) {
 #if HS_HAVE_XKB
-  if (Display* display = ApplicationX11Display()) {
-    const Atom name = XInternAtom(display, IndicatorName(key), True);
-    Bool on = False;
-    if (name != None && XkbGetNamedIndicator(display, name, nullptr, &on, nullptr, nullptr)) return on;
-    return false;
-  }
+  if (Display* display = ApplicationX11Display()) return Xkb().Watch(display) && Xkb().On(key);
 #endif
 #if HS_HAVE_WAYLAND
   ListenToWaylandLocks();

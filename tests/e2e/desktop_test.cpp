@@ -131,6 +131,35 @@ class DesktopTest : public QObject {
     QVERIFY(LoopUntil([&] { return Pane(2) == (before ? QStringLiteral("CAPS") : QString()); }));
   }
 
+  // A lock toggled while another program has the keyboard shows too, with no
+  // key event of ours to tell of it.
+  void aLockToggledInAnotherProgramShows() {
+    QProcess other;
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-name"), QStringLiteral("hs-other"), QStringLiteral("another program")});
+    QVERIFY(other.waitForStarted());
+    QString id;
+    QVERIFY(WaitFor([&] {
+      id = Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--classname"), QStringLiteral("hs-other")})
+               .section(u'\n', 0, 0)
+               .trimmed();
+      return !id.isEmpty();
+    }));
+    QVERIFY(Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}));
+    QVERIFY(WaitFor([this] { return !dlg_->Window()->isActiveWindow(); }));
+    const auto shown = [] { return IndicatorOn("Num Lock") ? QStringLiteral("NUM") : QString(); };
+    QVERIFY2(LoopUntil([&] { return Pane(1) == shown(); }), qPrintable(Pane(1)));
+    for (int toggle = 0; toggle < 2; ++toggle) {
+      const QString before = shown();
+      QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")}));
+      QVERIFY2(WaitFor([&] { return shown() != before; }), "the keyboard's Num Lock did not toggle");
+      QVERIFY2(LoopUntil([&] { return Pane(1) == shown(); }, 3000), qPrintable(Pane(1)));
+    }
+    other.kill();
+    other.waitForFinished();
+  }
+
   void theClockMovesOnItsOwn() {
     QVERIFY(LoopUntil([this] { return Pane(4).size() == 8; }));
     const QString first = Pane(4);

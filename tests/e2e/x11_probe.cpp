@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <X11/XKBlib.h>
+
 QString Run(const QString& program, const QStringList& args) {
   QProcess process;
   process.start(program, args);
@@ -50,6 +52,16 @@ QList<WId> FrameChain(WId id) {
 bool ManagerRuns() {
   return Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
       .contains(QStringLiteral("window id"));
+}
+
+bool IndicatorOn(const char* name) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Atom atom = XInternAtom(display, name, True);
+  Bool on = False;
+  if (atom == None || !XkbGetNamedIndicator(display, atom, nullptr, &on, nullptr, nullptr)) on = False;
+  XCloseDisplay(display);
+  return on;
 }
 
 // Where the tray shows our icon: the program's small viewable window.

@@ -28,6 +28,9 @@ bool HiddenState(WId id);  // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN
 // "IsViewable", "IsUnMapped" or "IsUnviewable".
 QString MapState(WId id);
 bool ManagerRuns();
+// An XKB indicator ("Num Lock", "Caps Lock") as the server has it, asked on a
+// connection of the probe's own.
+bool IndicatorOn(const char* name);
 // The windows that hold a client window, up to (not including) the root: a
 // window manager's frame among them.
 QList<WId> FrameChain(WId id);

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -366,6 +367,28 @@ class FrameTest : public QObject {
     QCOMPARE(guard_->closed.size(), std::size_t{2});
     QVERIFY(dlg_->Window()->isVisible());  // the About box changes nothing
     guard_->closed.clear();                // both boxes were expected
+  }
+
+  // While the program hides the window, its one-second tick stops (nothing
+  // wakes the program for it); shown again, the clock is right at once, long
+  // before the next tick would come.
+  void theTickStopsWhileHiddenAndTheClockIsRightWhenShown() {
+    const auto ticking = [this] {
+      const QList<QTimer*> timers = dlg_->Window()->findChildren<QTimer*>();
+      return std::any_of(timers.begin(), timers.end(),
+                         [](QTimer* t) { return t->isActive() && t->interval() == frameids::kTimerPeriodMs; });
+    };
+    QVERIFY(ticking());
+    dlg_->ShowWindow(false);
+    QVERIFY(!ticking());
+    RunLoopFor(100);
+    const int hiddenAt = TestDlg::clockUpdates;
+    RunLoopFor(1200);
+    QCOMPARE(TestDlg::clockUpdates, hiddenAt);
+    dlg_->ShowWindow(true);
+    QVERIFY(ticking());
+    QVERIFY(LoopUntil([hiddenAt] { return TestDlg::clockUpdates > hiddenAt; }, 500));
+    QCOMPARE(dlg_->StatusBar().ShownPaneText(4), QString::number(TestDlg::clockUpdates));
   }
 
   void idlePassFollowsATimerTickButNotUnderAModalBox() {

@@ -95,6 +95,31 @@ class PlaceWhenFramed : public QObject {
   std::function<void()> place_;
 };
 
+// The one-second tick only brings a shown window's repaints and panes up to
+// date: while the program hides the window (in the notification area) the
+// tick stops, so that a program that waits there all day does not wake up
+// for nothing. Showing the window again starts it, and the idle pass that
+// follows the show sets the clock right at once. Only the program's own hide
+// and show count: a window manager's iconify is not told back reliably.
+class TickWhileShown : public QObject {
+  Q_OBJECT
+
+ public:
+  TickWhileShown(QWidget* window, std::function<void(bool)> run) : QObject(window), run_(std::move(run)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (!event->spontaneous() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+      run_(event->type() == QEvent::Show);
+    return false;
+  }
+
+ private:
+  std::function<void(bool)> run_;
+};
+
 }  // namespace
 
 // --- the bars -----------------------------------------------------------------
@@ -169,6 +194,13 @@ bool CModelessMain::OnInitDialog() {
 
   m_timerId = SetTimer(frameids::kTimerId, frameids::kTimerPeriodMs);
   if (m_timerId == 0) AfxMessageBox(QStringLiteral("Не могу создать таймер!"));
+  new TickWhileShown(Window(), [this](bool shown) {
+    if (m_timerId == 0) return;
+    if (shown)
+      SetTimer(m_timerId, frameids::kTimerPeriodMs);
+    else
+      KillTimer(m_timerId);
+  });
   return true;
 }
 
