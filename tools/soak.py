@@ -1,0 +1,392 @@
+#!/usr/bin/python3
+"""A monkey: random real input (xdotool: keys, text, clicks, wheel) to the real
+program for a set time, on the X display it is started on (tools/soak.sh gives
+it Xvfb, openbox and trayer). Seeded: the same seed makes the same choices.
+
+All the time it checks that
+  - the program answers: its main window answers a _NET_WM_PING (handled on
+    the program's main thread, as desktops ask whether a program hangs)
+    within 2 s, whether the window is shown or hidden;
+  - a hidden window can always be brought back (a double-click on its icon,
+    its icon menu's «Восстановить», or a second start, which must exit 0);
+  - no sanitizer report appears in the program's output;
+  - it does not end except by the user's «Выход» (exit code 0; it is then
+    started again and the run goes on);
+and at the end that its resident memory did not grow by more than 5 MB from
+its size after the first minute (runs of 2 minutes or more).
+
+Usage: soak.py PROGRAM [--minutes M] [--seed S] [--work DIR]
+Prints the seed first, then the figures; exits 1 on a fault.
+"""
+
+import argparse
+import os
+import random
+import select
+import subprocess
+import sys
+import time
+
+from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
+
+TITLE = "Расчет свойств воды и пара на линии насыщения"
+PING_DEADLINE = 2.0
+BACK_DEADLINE = 15.0
+MEMORY_GROWTH_LIMIT_KB = 5 * 1024
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer", "SUMMARY: UndefinedBehavior")
+
+TEXT_POOL = "0123456789.,-+eE  абв/%"
+KEYS = ["Tab", "shift+Tab", "Return", "KP_Enter", "Escape", "Up", "Down", "Left", "Right", "Home", "End",
+        "BackSpace", "Delete", "space", "F1", "Alt_L", "F10", "ctrl+a", "ctrl+z", "ctrl+v", "Caps_Lock", "Num_Lock"]
+
+
+class Fault(Exception):
+    pass
+
+
+class Desktop:
+    """What the X server says, on a connection of the monkey's own."""
+
+    def __init__(self):
+        self.d = xdisplay.Display()
+        self.root = self.d.screen().root
+        # Replies to pings are sent to the root window for its structure listeners.
+        self.root.change_attributes(event_mask=X.StructureNotifyMask)
+        self.wm_protocols = self.d.intern_atom("WM_PROTOCOLS")
+        self.ping_atom = self.d.intern_atom("_NET_WM_PING")
+        self.pid_atom = self.d.intern_atom("_NET_WM_PID")
+        self.name_atom = self.d.intern_atom("_NET_WM_NAME")
+        self.utf8_atom = self.d.intern_atom("UTF8_STRING")
+        self.serial = 0
+
+    def windows_of(self, pid):
+        """The program's client windows: (id, viewable, transient, geometry)."""
+        found = []
+
+        def walk(window):
+            try:
+                tree = window.query_tree()
+            except xerror.XError:
+                return
+            for child in tree.children:
+                try:
+                    prop = child.get_full_property(self.pid_atom, Xatom.CARDINAL)
+                    if prop is not None and prop.value and prop.value[0] == pid:
+                        attrs = child.get_attributes()
+                        transient = child.get_wm_transient_for() is not None
+                        geo = child.get_geometry()
+                        at = child.translate_coords(self.root, 0, 0)
+                        title = child.get_full_property(self.name_atom, self.utf8_atom)
+                        name = bytes(title.value).decode("utf-8", "replace") if title is not None else ""
+                        found.append({"id": child.id, "viewable": attrs.map_state == X.IsViewable,
+                                      "transient": transient, "override": bool(attrs.override_redirect),
+                                      "x": -at.x, "y": -at.y, "w": geo.width, "h": geo.height,
+                                      "name": name})
+                    else:
+                        walk(child)
+                except xerror.XError:
+                    continue  # gone meanwhile
+
+        walk(self.root)
+        return found
+
+    def ping(self, window_id):
+        """Seconds until the window's client answered a ping, or None."""
+        self.serial += 1
+        serial = self.serial
+        window = self.d.create_resource_object("window", window_id)
+        event = protocol.event.ClientMessage(window=window, client_type=self.wm_protocols,
+                                             data=(32, [self.ping_atom, serial, window_id, 0, 0]))
+        start = time.monotonic()
+        try:
+            window.send_event(event, event_mask=0)
+            self.d.flush()
+        except xerror.XError:
+            return None
+        while True:
+            while self.d.pending_events():
+                e = self.d.next_event()
+                if (e.type == X.ClientMessage and e.client_type == self.wm_protocols
+                        and e.data[1][0] == self.ping_atom and e.data[1][1] == serial):
+                    return time.monotonic() - start
+            left = PING_DEADLINE - (time.monotonic() - start)
+            if left <= 0:
+                return None
+            select.select([self.d.fileno()], [], [], left)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+
+
+def rss_kb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+class Monkey:
+    def __init__(self, program, seed, work):
+        self.program = program
+        self.rng = random.Random(seed)
+        self.work = work
+        self.desk = Desktop()
+        self.counts = {}
+        self.restarts = 0
+        self.pings = 0
+        self.slowest_ping = 0.0
+        self.backs = 0
+        self.log_path = os.path.join(work, "program.log")
+        self.log = open(self.log_path, "ab")
+        # The calculator command starts this stand-in, found first on PATH.
+        bin_dir = os.path.join(work, "bin")
+        os.makedirs(bin_dir, exist_ok=True)
+        self.calculator_log = os.path.join(work, "calculator.log")
+        stand_in = os.path.join(bin_dir, "gnome-calculator")
+        with open(stand_in, "w") as out:
+            out.write(f"#!/bin/sh\necho started >> '{self.calculator_log}'\n")
+        os.chmod(stand_in, 0o755)
+        self.env = dict(os.environ, PATH=bin_dir + ":" + os.environ["PATH"])
+        self.process = None
+        self.start()
+
+    def count(self, kind):
+        self.counts[kind] = self.counts.get(kind, 0) + 1
+
+    def start(self):
+        self.process = subprocess.Popen([self.program], stdout=self.log, stderr=self.log, env=self.env)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if self.main_window() is not None and self.main_window()["viewable"]:
+                return
+            time.sleep(0.1)
+        raise Fault("the program showed no window within 30 s")
+
+    def windows(self):
+        return self.desk.windows_of(self.process.pid)
+
+    def main_window(self):
+        mains = [w for w in self.windows() if not w["transient"] and not w["override"] and w["name"] == TITLE
+                 and w["w"] > 200]
+        return mains[0] if mains else None
+
+    def boxes(self):
+        return [w for w in self.windows() if w["transient"] and w["viewable"]]
+
+    def tray_icon(self):
+        # The icon: the program's small viewable window embedded in the tray.
+        icons = [w for w in self.windows() if w["viewable"] and 8 <= w["w"] <= 64 and 8 <= w["h"] <= 64
+                 and not w["transient"]]
+        return icons[0] if icons else None
+
+    def check_alive(self):
+        code = self.process.poll()
+        if code is None:
+            return
+        self.scan_log()
+        if code != 0:
+            raise Fault(f"the program ended with {code}")
+        self.restarts += 1  # «Выход», chosen by a random click or key
+        self.start()
+
+    def scan_log(self):
+        with open(self.log_path, errors="replace") as log:
+            text = log.read()
+        for mark in SANITIZER_MARKS:
+            if mark in text:
+                at = text.index(mark)
+                raise Fault("a sanitizer report:\n" + text[max(0, at - 200):at + 3000])
+
+    def check_answers(self):
+        window = self.main_window()
+        if window is None:
+            self.check_alive()
+            raise Fault("the program has no main window")
+        took = self.desk.ping(window["id"])
+        self.pings += 1
+        if took is None:
+            self.check_alive()
+            raise Fault(f"the program did not answer a ping within {PING_DEADLINE} s")
+        self.slowest_ping = max(self.slowest_ping, took)
+
+    # --- actions ---------------------------------------------------------------
+
+    def point_in(self, window):
+        return (window["x"] + self.rng.randrange(max(1, window["w"])),
+                window["y"] + self.rng.randrange(max(1, window["h"])))
+
+    def act(self):
+        boxes = self.boxes()
+        main = self.main_window()
+        if boxes and self.rng.random() < 0.7:
+            return self.answer_box(boxes[0])
+        if main is not None and not main["viewable"]:
+            return self.bring_back()
+        choice = self.rng.choices(
+            ["text", "key", "click", "right", "double", "wheel", "hide", "second", "calculator"],
+            [20, 30, 25, 3, 4, 5, 2, 2, 1])[0]
+        self.count(choice)
+        if choice == "text":
+            text = "".join(self.rng.choice(TEXT_POOL) for _ in range(self.rng.randint(1, 8)))
+            xdotool("type", "--delay", 15, text)
+        elif choice == "key":
+            xdotool("key", self.rng.choice(KEYS))
+        elif choice in ("click", "right", "double", "wheel") and main is not None:
+            x, y = self.point_in(main)
+            xdotool("mousemove", x, y)
+            if choice == "click":
+                xdotool("click", 1)
+            elif choice == "right":
+                xdotool("click", 3)
+            elif choice == "double":
+                xdotool("click", "--repeat", 2, "--delay", 80, 1)
+            else:
+                xdotool("click", "--repeat", self.rng.randint(1, 4), self.rng.choice((4, 5)))
+        elif choice == "hide":
+            # «Программа → Спрятать» by keys: Alt takes the menu bar, Down opens
+            # the first menu on its first item, Return chooses it.
+            xdotool("key", "Escape", "Escape")
+            xdotool("key", "Alt_L")
+            xdotool("key", "Down")
+            xdotool("key", "Return")
+        elif choice == "second":
+            self.second_start()
+        elif choice == "calculator":
+            # «Приложения → Калькулятор»: the third menu of the bar.
+            xdotool("key", "Escape", "Escape")
+            xdotool("key", "Alt_L")
+            xdotool("key", "Right", "Right", "Down", "Return")
+
+    def answer_box(self, box):
+        how = self.rng.choice(["Return", "Escape", "space", "click"])
+        self.count("box " + how)
+        if how == "click":
+            x, y = self.point_in(box)
+            xdotool("mousemove", x, y)
+            xdotool("click", 1)
+        else:
+            xdotool("key", how)
+
+    def second_start(self):
+        second = subprocess.run([self.program], stdout=self.log, stderr=self.log, env=self.env, timeout=30)
+        if second.returncode != 0:
+            raise Fault(f"a second start ended with {second.returncode}")
+
+    def bring_back(self):
+        way = self.rng.choice(["double-click", "menu", "second start"])
+        icon = self.tray_icon()
+        if icon is None and way != "second start":
+            way = "second start"  # no icon: no notification area took it
+        self.count("back by " + way)
+        if way == "double-click":
+            xdotool("mousemove", icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2)
+            xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        elif way == "menu":
+            xdotool("mousemove", icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2)
+            xdotool("click", 3)
+            xdotool("key", "Down", "Return")  # the first item, «Восстановить»
+        else:
+            self.second_start()
+        deadline = time.monotonic() + BACK_DEADLINE
+        while time.monotonic() < deadline:
+            main = self.main_window()
+            if main is not None and main["viewable"]:
+                self.backs += 1
+                return
+            if self.boxes():
+                return  # a box came first (its answer is the next action)
+            self.check_alive()
+            time.sleep(0.1)
+        if way != "second start":
+            # The icon's menu may have been closed by a key in between: a second
+            # start must bring the window back all the same.
+            self.count("back by second start")
+            self.second_start()
+            deadline = time.monotonic() + BACK_DEADLINE
+            while time.monotonic() < deadline:
+                main = self.main_window()
+                if main is not None and main["viewable"]:
+                    self.backs += 1
+                    return
+                time.sleep(0.1)
+        raise Fault(f"the hidden window did not come back ({way}, then a second start)")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--minutes", type=float, default=2)
+    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--work", default=None)
+    args = parser.parse_args()
+    seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
+    print(f"soak: seed {seed} (replay: --seed {seed}), {args.minutes} min", flush=True)
+    work = args.work or os.environ.get("XDG_RUNTIME_DIR") or "/tmp"
+    monkey = None
+    events = 0
+    memory_at_minute = None
+    memory_at_end = None
+    try:
+        monkey = Monkey(os.path.abspath(args.program), seed, work)
+        start = time.monotonic()
+        last_ping = 0.0
+        while time.monotonic() - start < args.minutes * 60:
+            monkey.act()
+            events += 1
+            monkey.check_alive()
+            if time.monotonic() - last_ping >= 1.0:
+                monkey.check_answers()
+                monkey.scan_log()
+                last_ping = time.monotonic()
+            if memory_at_minute is None and time.monotonic() - start >= 60:
+                memory_at_minute = (rss_kb(monkey.process.pid), monkey.restarts)
+        # Settled: boxes answered, the window back, then the last checks.
+        for _ in range(20):
+            if monkey.boxes():
+                xdotool("key", "Escape")
+                time.sleep(0.2)
+                continue
+            main = monkey.main_window()
+            if main is not None and not main["viewable"]:
+                monkey.bring_back()
+                continue
+            break
+        monkey.check_alive()
+        monkey.check_answers()
+        monkey.scan_log()
+        memory_at_end = (rss_kb(monkey.process.pid), monkey.restarts)
+        fault = None
+    except Fault as f:
+        fault = str(f)
+    except subprocess.TimeoutExpired as t:
+        fault = f"timed out: {t}"
+    finally:
+        if monkey is not None and monkey.process.poll() is None:
+            monkey.process.terminate()
+            try:
+                monkey.process.wait(10)
+            except subprocess.TimeoutExpired:
+                monkey.process.kill()
+    if monkey is not None:
+        print(f"soak: {events} actions; " + ", ".join(f"{k} {v}" for k, v in sorted(monkey.counts.items())))
+        print(f"soak: {monkey.pings} pings answered (slowest {monkey.slowest_ping:.3f} s), "
+              f"{monkey.backs} times back from hiding, {monkey.restarts} restarts after «Выход»")
+        if os.path.exists(monkey.calculator_log):
+            with open(monkey.calculator_log) as log:
+                print(f"soak: the calculator stand-in was started {len(log.readlines())} times")
+    if fault is None and memory_at_minute and memory_at_end:
+        (first, restarts_then), (last, restarts_now) = memory_at_minute, memory_at_end
+        print(f"soak: resident memory {first} kB after the first minute, {last} kB at the end")
+        if restarts_then == restarts_now and last - first > MEMORY_GROWTH_LIMIT_KB:
+            fault = f"resident memory grew by {last - first} kB (more than {MEMORY_GROWTH_LIMIT_KB} kB)"
+    if fault:
+        print(f"soak: FAULT (seed {seed}): {fault}")
+        return 1
+    print("soak: no fault")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

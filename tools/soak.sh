@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The monkey (tools/soak.py) on a display of its own: Xvfb with openbox as the
+# window manager and trayer as the notification area. Meant for the sanitizer
+# build's program; any report of it is a fault.
+#   tools/soak.sh PROGRAM [--minutes M] [--seed S]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+shift
+# Leaks are the valgrind tests' business: at exit Qt leaves some behind on purpose.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export LC_ALL=${LC_ALL:-ru_RU.UTF-8}
+exec xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$here/../tests/e2e/with_tray.sh" --wm \
+  /usr/bin/python3 "$here/soak.py" "$program" "$@"
