@@ -1,5 +1,6 @@
 #include "platform/window_state.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -91,6 +92,24 @@ void DropHiddenState(const X11Window& x) {
   XFlush(x.display);
 }
 
+// Qt's X11 plugin takes a lost focus as lost only some 400 ms later, in case
+// a FocusIn follows at once. A window hidden and shown again within that time
+// gets the X focus back while Qt, which never saw its focus go, leaves the
+// widgets inactive: no widget would take the keys. Where the server and Qt's
+// focus window agree that the window has the focus, its widgets are made
+// active to match.
+void MatchActivationToFocus(QWidget* window, const X11Window& x) {
+  if (window->isActiveWindow() || QGuiApplication::focusWindow() != window->windowHandle()) return;
+  Window focus = 0;
+  int revertTo = 0;
+  XGetInputFocus(x.display, &focus, &revertTo);
+  if (focus != x.window) return;
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+  QApplication::setActiveWindow(window);
+  QT_WARNING_POP
+}
+
 bool X11ShownNormal(QWidget* window, const X11Window& x, bool manager) {
   return Viewable(x) && (!manager || WmState(x) == NormalState) && Exposed(window) && !window->isMinimized();
 }
@@ -106,8 +125,9 @@ bool X11Step(QWidget* window, const X11Window& x, ShowCmd cmd) {
     case ShowCmd::Hide:
       window->hide();
       return WaitUntil([&] { return !Viewable(x) && (!manager || WmState(x) == WithdrawnState); }, kStepTimeoutMs);
-    case ShowCmd::Restore:
-      for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
+    case ShowCmd::Restore: {
+      bool shown = false;
+      for (int attempt = 0; attempt < kRestoreAttempts && !shown; ++attempt) {
         if (!window->isVisible()) {
           DropHiddenState(x);
           window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -118,14 +138,22 @@ bool X11Step(QWidget* window, const X11Window& x, ShowCmd cmd) {
           XMapWindow(x.display, x.window);
           XFlush(x.display);
         }
-        if (WaitUntil([&] { return X11ShownNormal(window, x, manager); }, kStepTimeoutMs)) {
-          window->raise();
-          window->activateWindow();
-          WaitUntil([&] { return window->isActiveWindow(); }, kStepTimeoutMs);
-          return true;
-        }
+        shown = WaitUntil([&] { return X11ShownNormal(window, x, manager); }, kStepTimeoutMs);
       }
-      return false;
+      // Asked for even when the window has not shown itself in time (a busy
+      // machine): Qt activates it once it is mapped, and a window that comes
+      // back late must not come back without the focus.
+      window->raise();
+      window->activateWindow();
+      if (shown)
+        WaitUntil(
+            [&] {
+              MatchActivationToFocus(window, x);
+              return window->isActiveWindow();
+            },
+            kStepTimeoutMs);
+      return shown;
+    }
   }
   return false;
 }

@@ -65,9 +65,10 @@ class RestoreCyclesTest : public QObject {
     const auto name = [](const QObject* o) {
       return o ? QString::fromLatin1(o->metaObject()->className()) : QStringLiteral("none");
     };
-    return QStringLiteral("popup %1, grabber %2, modal %3; ")
+    return QStringLiteral("popup %1, grabber %2, modal %3, active window %4 '%5'; ")
                .arg(name(QApplication::activePopupWidget()), name(QWidget::mouseGrabber()),
-                    name(QApplication::activeModalWidget())) +
+                    name(QApplication::activeModalWidget()), name(QApplication::activeWindow()),
+                    QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle() : QString()) +
            Describe() +
            QStringLiteral("; under the pointer: %1; X focus %2; %3; Qt focus window %4, focus %5")
                .arg(Run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}).trimmed(),
@@ -354,7 +355,7 @@ class RestoreCyclesTest : public QObject {
         }
       }
       QVERIFY2(WaitFor([&] { return BackWhole(place); }),
-               qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(Describe())));
+               qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(FocusReport())));
       // The icon is gone from the tray once the window is back, whichever
       // way it came, and the window stays active.
       QVERIFY2(WaitFor([] { return TrayIconOnScreen().isEmpty(); }), qPrintable(QString::number(cycle)));
