@@ -2,7 +2,7 @@
 # The real program hidden to the notification area (trayer) and ended from
 # the icon's menu: "Выход" ends it with exit code 0. Run it through
 # with_tray.sh, which also gives it a private runtime directory, and
-# with_atspi.sh under dbus-run-session: the window is hidden through AT-SPI.
+# with_atspi.sh under dbus-run-session (a session bus, as on a desktop).
 # The arguments are the command that runs the program (valgrind and its
 # options before it, for the leak check of this path).
 set -uo pipefail
@@ -45,9 +45,17 @@ gone() { ! kill -0 "$pid" 2>/dev/null; }
 "$@" &
 pid=$!
 wait_until 60 has_main || { echo "FAIL: no window"; exit 1; }
-# The toolbar's hide button, found by its accessible name and pressed
-# through AT-SPI.
-/usr/bin/python3 "$(dirname "$0")/atspi_press.py" 'Спрятать' && wait_until 10 no_main
+# «Программа → Спрятать» by keys, once the window has the keyboard: Alt
+# takes the menu bar, Down opens its first menu on its first item, Return
+# chooses it. (Not through AT-SPI: under valgrind on a busy machine, the
+# accessibility registry, waiting on the slow program, let a client's
+# registration time out.)
+# With no window manager to give it the focus, the test does, as a click on
+# it under a manager would.
+focused() { [[ -n $(main_window) && $(xdotool getwindowfocus 2>/dev/null) == "$(main_window)" ]]; }
+xdotool windowfocus --sync "$(main_window)"
+wait_until 60 focused || { echo "FAIL: the window did not take the keyboard"; exit 1; }
+xdotool key Alt_L Down Return && wait_until 60 no_main
 no_main || { echo "FAIL: the window did not hide"; exit 1; }
 wait_until 10 has_icon || { echo "FAIL: no icon in the tray"; exit 1; }
 echo "PASS: hidden to the tray"
