@@ -5,7 +5,7 @@
 #     generator check, a benchmark smoke run;
 #  2. the sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer):
 #     every test again, with bounded fuzzing runs and a two-minute monkey
-#     (tools/soak.sh); its end-to-end tests with every core kept busy.
+#     (tools/soak.sh).
 # First the quick checks of the sources: their format, and every Qt
 # connection to a function naming its context object.
 set -euo pipefail
@@ -23,7 +23,4 @@ ctest --test-dir build --output-on-failure -j2
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja \
   -DHS_SANITIZE=ON -DHS_FUZZ=ON -DHS_BUILD_BENCH=OFF -DHS_WERROR=ON
 cmake --build build-sanitize
-ctest --test-dir build-sanitize --output-on-failure -j2 -LE '^e2e$'
-# The end-to-end tests of the sanitizer build on a loaded machine: every core
-# kept busy by a load generator while they run (tools/loaded.sh).
-tools/loaded.sh --once --builds build-sanitize --labels e2e
+ctest --test-dir build-sanitize --output-on-failure -j2

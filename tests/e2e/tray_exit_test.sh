@@ -53,8 +53,8 @@ wait_until 60 has_main || { echo "FAIL: no window"; exit 1; }
 # With no window manager to give it the focus, the test does, as a click on
 # it under a manager would.
 focused() { [[ -n $(main_window) && $(xdotool getwindowfocus 2>/dev/null) == "$(main_window)" ]]; }
-xdotool windowfocus --sync "$(main_window)"
-wait_until 60 focused || { echo "FAIL: the window did not take the keyboard"; exit 1; }
+focus_main() { focused || { timeout 5 xdotool windowfocus "$(main_window)" 2>/dev/null; focused; }; }
+wait_until 60 focus_main || { echo "FAIL: the window did not take the keyboard"; exit 1; }
 xdotool key Alt_L Down Return && wait_until 60 no_main
 no_main || { echo "FAIL: the window did not hide"; exit 1; }
 wait_until 10 has_icon || { echo "FAIL: no icon in the tray"; exit 1; }
