@@ -274,6 +274,21 @@ class Monkey:
         if second.returncode != 0:
             raise Fault(f"a second start ended with {second.returncode}")
 
+    def came_back(self):
+        """Waits for the main window to be shown again, or for a box of its
+        own to come first (its answer is the next action)."""
+        deadline = time.monotonic() + BACK_DEADLINE
+        while time.monotonic() < deadline:
+            main = self.main_window()
+            if main is not None and main["viewable"]:
+                self.backs += 1
+                return True
+            if self.boxes():
+                return True
+            self.check_alive()
+            time.sleep(0.1)
+        return False
+
     def bring_back(self):
         way = self.rng.choice(["double-click", "menu", "second start"])
         icon = self.tray_icon()
@@ -289,28 +304,15 @@ class Monkey:
             xdotool("key", "Down", "Return")  # the first item, «Восстановить»
         else:
             self.second_start()
-        deadline = time.monotonic() + BACK_DEADLINE
-        while time.monotonic() < deadline:
-            main = self.main_window()
-            if main is not None and main["viewable"]:
-                self.backs += 1
-                return
-            if self.boxes():
-                return  # a box came first (its answer is the next action)
-            self.check_alive()
-            time.sleep(0.1)
+        if self.came_back():
+            return
         if way != "second start":
             # The icon's menu may have been closed by a key in between: a second
             # start must bring the window back all the same.
             self.count("back by second start")
             self.second_start()
-            deadline = time.monotonic() + BACK_DEADLINE
-            while time.monotonic() < deadline:
-                main = self.main_window()
-                if main is not None and main["viewable"]:
-                    self.backs += 1
-                    return
-                time.sleep(0.1)
+            if self.came_back():
+                return
         raise Fault(f"the hidden window did not come back ({way}, then a second start)")
 
 
