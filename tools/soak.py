@@ -202,8 +202,13 @@ class Monkey:
     def check_answers(self):
         window = self.main_window()
         if window is None:
+            # «Выход» destroys the window a moment before the process ends.
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                raise Fault("the program runs with no main window") from None
             self.check_alive()
-            raise Fault("the program has no main window")
+            return
         took = self.desk.ping(window["id"])
         self.pings += 1
         if took is None:
