@@ -12,8 +12,9 @@ All the time it checks that
   - no sanitizer report appears in the program's output;
   - it does not end except by the user's «Выход» (exit code 0; it is then
     started again and the run goes on);
-and at the end that its resident memory did not grow by more than 5 MB from
-its size after the first minute (runs of 2 minutes or more).
+and that the resident size of each run of the program that lasted two
+minutes or more grew by no more than 5 MB after its first minute (a random
+«Выход» ends a run; the program is then started again).
 
 Usage: soak.py PROGRAM [--minutes M] [--seed S] [--work DIR]
 Prints the seed first, then the figures; exits 1 on a fault.
@@ -150,6 +151,9 @@ class Monkey:
         os.chmod(stand_in, 0o755)
         self.env = dict(os.environ, PATH=bin_dir + ":" + os.environ["PATH"])
         self.process = None
+        # Resident size of each run of the program: (seconds it ran, kB after
+        # its first minute, kB last seen).
+        self.lifetimes = []
         self.start()
 
     def count(self, kind):
@@ -157,6 +161,8 @@ class Monkey:
 
     def start(self):
         self.process = subprocess.Popen([self.program], stdout=self.log, stderr=self.log, env=self.env)
+        self.started_at = time.monotonic()
+        self.lifetimes.append([0.0, None, None])
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             if self.main_window() is not None and self.main_window()["viewable"]:
@@ -180,6 +186,19 @@ class Monkey:
         icons = [w for w in self.windows() if w["viewable"] and 8 <= w["w"] <= 64 and 8 <= w["h"] <= 64
                  and not w["transient"]]
         return icons[0] if icons else None
+
+    def note_memory(self):
+        """Notes the running program's resident size (every second)."""
+        try:
+            kb = rss_kb(self.process.pid)
+        except OSError:
+            return  # ended meanwhile
+        life = self.lifetimes[-1]
+        life[0] = time.monotonic() - self.started_at
+        if life[1] is None and life[0] >= 60:
+            life[1] = kb
+        if life[1] is not None:
+            life[2] = kb
 
     def check_alive(self):
         code = self.process.poll()
@@ -333,8 +352,6 @@ def main():
     work = args.work or os.environ.get("XDG_RUNTIME_DIR") or "/tmp"
     monkey = None
     events = 0
-    memory_at_minute = None
-    memory_at_end = None
     try:
         monkey = Monkey(os.path.abspath(args.program), seed, work)
         start = time.monotonic()
@@ -346,9 +363,8 @@ def main():
             if time.monotonic() - last_ping >= 1.0:
                 monkey.check_answers()
                 monkey.scan_log()
+                monkey.note_memory()
                 last_ping = time.monotonic()
-            if memory_at_minute is None and time.monotonic() - start >= 60:
-                memory_at_minute = (rss_kb(monkey.process.pid), monkey.restarts)
         # Settled: boxes answered, the window back, then the last checks.
         for _ in range(20):
             if monkey.boxes():
@@ -363,7 +379,7 @@ def main():
         monkey.check_alive()
         monkey.check_answers()
         monkey.scan_log()
-        memory_at_end = (rss_kb(monkey.process.pid), monkey.restarts)
+        monkey.note_memory()
         fault = None
     except Fault as f:
         fault = str(f)
@@ -383,11 +399,16 @@ def main():
         if os.path.exists(monkey.calculator_log):
             with open(monkey.calculator_log) as log:
                 print(f"soak: the calculator stand-in was started {len(log.readlines())} times")
-    if fault is None and memory_at_minute and memory_at_end:
-        (first, restarts_then), (last, restarts_now) = memory_at_minute, memory_at_end
-        print(f"soak: resident memory {first} kB after the first minute, {last} kB at the end")
-        if restarts_then == restarts_now and last - first > MEMORY_GROWTH_LIMIT_KB:
-            fault = f"resident memory grew by {last - first} kB (more than {MEMORY_GROWTH_LIMIT_KB} kB)"
+    if monkey is not None:
+        # Each run of the program that lasted two minutes or more: its resident
+        # size at the end within 5 MB of that after its first minute.
+        for ran, first, last in monkey.lifetimes:
+            if first is None or last is None or ran < 120:
+                continue
+            print(f"soak: a run of {ran / 60:.1f} min: resident memory {first} kB after its first minute, "
+                  f"{last} kB at its end")
+            if fault is None and last - first > MEMORY_GROWTH_LIMIT_KB:
+                fault = f"resident memory grew by {last - first} kB (more than {MEMORY_GROWTH_LIMIT_KB} kB)"
     if fault:
         print(f"soak: FAULT (seed {seed}): {fault}")
         return 1
