@@ -244,7 +244,10 @@ class WindowLookTest : public QObject {
     QLineEdit* pressure = Edit(rid::kEditPressure);
     QVERIFY(LoopUntil([&] { return pressure->text() != QStringLiteral("1000"); }));
     ExpectShownFromItsStart(pressure);
-    ExpectShownFromItsStart(Edit(rid::kEditTemperature));  // the edit typed in, rewritten
+    // The edit typed in shows the same number: it is not written again, and
+    // its caret stays where the typing left it.
+    QCOMPARE(Edit(rid::kEditTemperature)->text(), QStringLiteral("374"));
+    QCOMPARE(Edit(rid::kEditTemperature)->cursorPosition(), 3);
     ExpectWiderThanItsEdit(pressure);
     // Another unit, picked from the list, re-expresses the pressure.
     auto* unit = qobject_cast<QComboBox*>(dlg_->GetDlgItem(rid::kComboPressureUnit));
