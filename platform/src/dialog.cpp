@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include "accessibility.h"
 #include "platform/dialog_controls.h"
 #include "platform/ids.h"
 #include "platform/menu.h"
@@ -54,6 +55,7 @@ bool CDialog::CreateWindowFromTemplate(unsigned templateId, CWnd* parent) {
   const DialogTemplate* dialog = Resources().Dialog(templateId);
   if (dialog == nullptr || GetSafeHwnd() != nullptr) return false;
 
+  InstallAccessibility();
   QWidget* owner = parent ? parent->GetSafeHwnd() : nullptr;
   auto* window = new DialogWindow(this, owner);
   // A window with an owner is a dialog of the owner's: transient for it, so

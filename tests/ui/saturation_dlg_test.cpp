@@ -26,6 +26,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 #include "app/app_resources.h"
@@ -650,6 +651,65 @@ class SaturationDlgTest : public QObject {
     const auto labels = field->relations(QAccessible::Label);
     QCOMPARE(labels.size(), labelled ? 1 : 0);
     if (labelled) QCOMPARE(labels.front().first->text(QAccessible::Name), name);
+  }
+
+  // An edit reads its whole text as one run (an empty run makes a screen
+  // reader read it a character short), each character where it is drawn.
+  void anEditReadsItsTextAsOneRunWhereItIsDrawn_data() {
+    QTest::addColumn<int>("id");
+    QTest::newRow("value") << int(rid::kEditPressure);
+    QTest::newRow("result") << int(rid::kEditHWater);
+  }
+  void anEditReadsItsTextAsOneRunWhereItIsDrawn() {
+    QFETCH(int, id);
+    Radio(rid::kRadioPressure)->click();
+    Settle();
+    Type(rid::kEditPressure, QStringLiteral("2000000"));
+    ClickCalculate();
+    QLineEdit* edit = Edit(id);
+    QVERIFY(edit->text().size() > 3);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(edit)->textInterface();
+    QVERIFY(text != nullptr);
+    const int count = text->characterCount();
+    QCOMPARE(text->text(0, count), edit->text());
+    int left = std::numeric_limits<int>::min();
+    for (int offset = 0; offset < count; ++offset) {
+      int start = -1;
+      int end = -1;
+      QCOMPARE(text->attributes(offset, &start, &end), QString());
+      QCOMPARE(start, 0);
+      QCOMPARE(end, count);
+      const QRect box = text->characterRect(offset);
+      QVERIFY(!box.isEmpty());
+      QVERIFY(box.left() > left);
+      left = box.left();
+      QCOMPARE(text->offsetAtPoint(box.center()), offset);
+    }
+  }
+
+  // Assistive technology edits as the user could type: never a read-only edit.
+  void assistiveTechnologyEditsOnlyWhatIsEditable() {
+    QAccessibleEditableTextInterface* temperature =
+        QAccessible::queryAccessibleInterface(Edit(rid::kEditTemperature))->editableTextInterface();
+    QAccessibleEditableTextInterface* pressure =
+        QAccessible::queryAccessibleInterface(Edit(rid::kEditPressure))->editableTextInterface();
+    QVERIFY(temperature != nullptr && pressure != nullptr);
+    temperature->replaceText(0, static_cast<int>(Text(rid::kEditTemperature).size()), QStringLiteral("42"));
+    pressure->replaceText(0, static_cast<int>(Text(rid::kEditPressure).size()), QStringLiteral("42"));
+    QCOMPARE(Text(rid::kEditTemperature), QStringLiteral("42"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("1000"));
+  }
+
+  // The window with no owner is a frame, called by its title even minimised.
+  void theWindowIsAFrameCalledByItsTitle() {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dlg_->Window());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), AppTitle());
+    dlg_->Window()->showMinimized();
+    QVERIFY(LoopUntil([&] { return dlg_->Window()->isMinimized(); }));
+    QCOMPARE(window->text(QAccessible::Name), AppTitle());
+    dlg_->Window()->showNormal();
+    Settle();
   }
 
   // A list says what it is, with its current unit as its value. (Qt on

@@ -5,6 +5,7 @@
 // scales (QT_SCALE_FACTOR, QT_FONT_DPI); HS_EXPECT_CLAMPED names the axes
 // ("x", "y") on which the window is larger than the work area at that scale.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -275,8 +276,10 @@ class WindowLookTest : public QObject {
     QWindow* transientParent = nullptr;
     bool modal = false;
     bool dialogWindow = false;
+    QAccessible::Role role = QAccessible::NoRole;
     guard_->onModal = [&](QDialog* box) {
       title = box->windowTitle();
+      if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box)) role = accessible->role();
       transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
       modal =
           box->isModal() && box->windowModality() == Qt::ApplicationModal && QApplication::activeModalWidget() == box;
@@ -306,6 +309,8 @@ class WindowLookTest : public QObject {
     QCOMPARE(transientParent, dlg_->Window()->windowHandle());
     QVERIFY(dialogWindow);
     QVERIFY(modal);
+    // A screen reader hears a dialog, not a main window.
+    QCOMPARE(role, QAccessible::Dialog);
     // Closed, it leaves the main window as it was.
     QVERIFY(LoopUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     QVERIFY(dlg_->Window()->isVisible());
