@@ -625,32 +625,39 @@ class SaturationDlgTest : public QObject {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
-    QTest::addColumn<bool>("labelled");  // by a static text, as Qt's "labelled by"
+    // What it is "labelled by", as Qt relates it: the static text on its
+    // left, or the caption of the group it is in.
+    QTest::addColumn<QString>("label");
+    const QString group = QStringLiteral("1. Выберите независимую переменную и задайте ее значение");
     QTest::newRow("temperature") << int(rid::kEditTemperature) << "Температура"
-                                 << "" << false;
+                                 << "" << group;
     QTest::newRow("pressure") << int(rid::kEditPressure) << "Давление"
-                              << "" << false;
+                              << "" << group;
     QTest::newRow("h'") << int(rid::kEditHWater) << "Энтальпия насыщенной воды"
-                        << "кДж/кг" << true;
+                        << "кДж/кг"
+                        << "Энтальпия насыщенной воды";
     QTest::newRow("h''") << int(rid::kEditHSteam) << "Энтальпия насыщенного пара"
-                         << "кДж/кг" << true;
+                         << "кДж/кг"
+                         << "Энтальпия насыщенного пара";
     QTest::newRow("s'") << int(rid::kEditSWater) << "Энтропия насыщенной воды"
-                        << "кДж/(кг*K)" << true;
+                        << "кДж/(кг*K)"
+                        << "Энтропия насыщенной воды";
     QTest::newRow("s''") << int(rid::kEditSSteam) << "Энтропия насыщенного пара"
-                         << "кДж/(кг*K)" << true;
+                         << "кДж/(кг*K)"
+                         << "Энтропия насыщенного пара";
   }
   void everyFieldSaysWhatItIs() {
     QFETCH(int, id);
     QFETCH(QString, name);
     QFETCH(QString, description);
-    QFETCH(bool, labelled);
+    QFETCH(QString, label);
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dlg_->GetDlgItem(id));
     QVERIFY(field != nullptr);
     QCOMPARE(field->text(QAccessible::Name), name);
     QCOMPARE(field->text(QAccessible::Description), description);
     const auto labels = field->relations(QAccessible::Label);
-    QCOMPARE(labels.size(), labelled ? 1 : 0);
-    if (labelled) QCOMPARE(labels.front().first->text(QAccessible::Name), name);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.front().first->text(QAccessible::Name), label);
   }
 
   // An edit reads its whole text as one run (an empty run makes a screen
@@ -710,6 +717,36 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(window->text(QAccessible::Name), AppTitle());
     dlg_->Window()->showNormal();
     Settle();
+  }
+
+  // The mode's controls are in the group box, as in a plain Qt window: a
+  // screen reader finds the group's caption above them.
+  void theModeControlsAreInTheirGroup_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("inGroup");
+    QTest::newRow("Температура") << int(rid::kRadioTemperature) << true;
+    QTest::newRow("Давление") << int(rid::kRadioPressure) << true;
+    QTest::newRow("temperature") << int(rid::kEditTemperature) << true;
+    QTest::newRow("pressure") << int(rid::kEditPressure) << true;
+    QTest::newRow("°С") << int(rid::kComboTemperatureUnit) << true;
+    QTest::newRow("Па") << int(rid::kComboPressureUnit) << true;
+    QTest::newRow("calculate") << int(rid::kCalculate) << false;
+    QTest::newRow("h'") << int(rid::kEditHWater) << false;
+    QTest::newRow("s''") << int(rid::kEditSSteam) << false;
+  }
+  void theModeControlsAreInTheirGroup() {
+    QFETCH(int, id);
+    QFETCH(bool, inGroup);
+    QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(dlg_->GetDlgItem(id))->parent();
+    QVERIFY(parent != nullptr);
+    QCOMPARE(parent->role() == QAccessible::Grouping, inGroup);
+    if (inGroup)
+      QCOMPARE(parent->text(QAccessible::Name),
+               QStringLiteral("1. Выберите независимую переменную и задайте ее значение"));
+    // Where it is on the screen does not change.
+    QWidget* control = dlg_->GetDlgItem(id);
+    QVERIFY(control->isVisible());
+    QVERIFY(dlg_->ClientArea()->rect().contains(QRect(control->mapTo(dlg_->ClientArea(), QPoint()), control->size())));
   }
 
   // A list says what it is, with its current unit as its value. (Qt on

@@ -19,7 +19,7 @@
 enum class ControlKind {
   Static,    // text label
   Icon,      // picture of an icon resource (text holds nothing, iconId names it)
-  GroupBox,  // frame with a title; transparent to the mouse
+  GroupBox,  // frame with a title, holding the controls inside it; a picture to the mouse where it holds none
   PushButton,
   DefPushButton,  // the button Enter presses
   AutoRadioButton,
