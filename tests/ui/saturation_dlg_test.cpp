@@ -799,15 +799,31 @@ class SaturationDlgTest : public QObject {
         }
       return QStringLiteral("(none)");
     };
+    // What a screen reader says for it: a label is read by its name.
+    const auto said = [&](const QString& name) {
+      for (QLabel* label : panes)
+        if (label->accessibleName() == name)
+          return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+      return QStringLiteral("(none)");
+    };
     // An idle pass after a clock tick, however late a busy machine delivers it.
     LoopUntil([&] { return read(QStringLiteral("Num Lock")) == QStringLiteral("NUM"); });
     QCOMPARE(read(QStringLiteral("Num Lock")), QStringLiteral("NUM"));
+    QCOMPARE(said(QStringLiteral("Num Lock")), QStringLiteral("Num Lock: NUM"));
     QCOMPARE(read(QStringLiteral("Caps Lock")), QString());
+    QCOMPARE(said(QStringLiteral("Caps Lock")), QStringLiteral("Caps Lock: выключен"));
+    QCOMPARE(said(QStringLiteral("Scroll Lock")), QStringLiteral("Scroll Lock: выключен"));
     QVERIFY(
         QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(read(QStringLiteral("Время"))).hasMatch());
+    QCOMPARE(said(QStringLiteral("Время")), QStringLiteral("Время: ") + read(QStringLiteral("Время")));
+    // The prompt pane shows a blank while no prompt is up: its name alone.
+    QCOMPARE(said(QStringLiteral("Подсказка")), QStringLiteral("Подсказка"));
+    dlg_->OnSetMessageString(rid::kHide);
+    QCOMPARE(said(QStringLiteral("Подсказка")), QStringLiteral("Подсказка: Свернуть программу к часам"));
     num = false;
     LoopUntil([&] { return read(QStringLiteral("Num Lock")).isEmpty(); });  // at the next tick's idle pass
     QCOMPARE(read(QStringLiteral("Num Lock")), QString());
+    QCOMPARE(said(QStringLiteral("Num Lock")), QStringLiteral("Num Lock: выключен"));
   }
 
   // A screen reader's press reaches the window's toolbar past a modal box
