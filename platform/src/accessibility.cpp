@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
@@ -153,6 +154,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
   return nullptr;
 }
 
+// Passing the other events on to the platform needs Qt's private Gui
+// headers; without them every event goes as Qt sends it.
 #if HS_HAVE_QPA
 QAccessible::UpdateHandler previousHandler = nullptr;
 
@@ -181,10 +184,40 @@ void Update(QAccessibleEvent* event) {
 }
 #endif
 
+// Qt's bridge to the screen reader may join once the window is already up
+// and focused (it connects to the accessibility bus in the background): what
+// it was not there to tell is lost, and a screen reader that runs first
+// would never hear the window's title and focus. Once the bridge is active,
+// and done setting itself up (it does so right after telling it is active),
+// the active window and the focus are told as they are.
+void TellWhatIsActive() {
+  if (!QAccessible::isActive()) return;
+  if (QWidget* window = QApplication::activeWindow()) {
+    QAccessible::State changed;
+    changed.active = true;
+    QAccessibleStateChangeEvent event(window, changed);
+    QAccessible::updateAccessibility(&event);
+  }
+  if (QWidget* focus = QApplication::focusWidget()) {
+    QAccessibleEvent event(focus, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+class JoinObserver : public QAccessible::ActivationObserver {
+ public:
+  void accessibilityActiveChanged(bool active) override {
+    if (active && QCoreApplication::instance() != nullptr)
+      QMetaObject::invokeMethod(QCoreApplication::instance(), TellWhatIsActive, Qt::QueuedConnection);
+  }
+};
+
 }  // namespace
 
 void InstallAccessibility() {
   static const bool installed = [] {
+    static JoinObserver observer;
+    QAccessible::installActivationObserver(&observer);
     QAccessible::installFactory(Factory);
 #if HS_HAVE_QPA
     previousHandler = QAccessible::installUpdateHandler(Update);

@@ -9,6 +9,8 @@
 //    runs, and a screen reader walking them stops a character short);
 //  - a focus event for a widget that no longer has the focus when it is sent
 //    is dropped (Qt sends it at the end of a focus change even when a handler
-//    of that change moved the focus elsewhere).
+//    of that change moved the focus elsewhere);
+//  - the active window and the focus are told once Qt's bridge to the screen
+//    reader has joined, in case they came before it.
 // Installed once, before the first window is made.
 void InstallAccessibility();
