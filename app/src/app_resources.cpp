@@ -116,6 +116,9 @@ void AddAccessibleNames(ResourceSet& r) {
   r.AddAccessibleName(rid::kPaneCaps, T("Caps Lock"));
   r.AddAccessibleName(rid::kPaneScroll, T("Scroll Lock"));
   r.AddAccessibleName(rid::kPaneClock, T("Время"));
+  // A lock's pane is empty while the lock is off.
+  for (const unsigned lock : {rid::kPaneNum, rid::kPaneCaps, rid::kPaneScroll})
+    r.AddAccessibleEmptyText(lock, T("выключен"));
 }
 
 void AddAppResources(ResourceSet& r) {

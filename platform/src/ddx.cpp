@@ -114,7 +114,12 @@ void DDX_Text(CDataExchange* dx, int id, double& value) {
   auto* edit = qobject_cast<QLineEdit*>(dx->PrepareCtrl(id));
   if (edit == nullptr) return;
   if (!dx->m_bSaveAndValidate) {
-    edit->setText(FormatDialogDouble(value));
+    // Written only when what it shows changes: the same text set again is
+    // still reported to assistive technology as text replaced and a caret
+    // moved, in an edit the user may not even be in.
+    const QString text = FormatDialogDouble(value);
+    if (edit->text() == text) return;
+    edit->setText(text);
     // Shown from its first character, as the original edits showed a new
     // text: Qt would leave the caret at the end and scroll a number wider
     // than the edit to its last digits.

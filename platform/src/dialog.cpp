@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include "accessibility.h"
 #include "platform/dialog_controls.h"
 #include "platform/ids.h"
 #include "platform/menu.h"
@@ -54,6 +55,7 @@ bool CDialog::CreateWindowFromTemplate(unsigned templateId, CWnd* parent) {
   const DialogTemplate* dialog = Resources().Dialog(templateId);
   if (dialog == nullptr || GetSafeHwnd() != nullptr) return false;
 
+  InstallAccessibility();
   QWidget* owner = parent ? parent->GetSafeHwnd() : nullptr;
   auto* window = new DialogWindow(this, owner);
   // A window with an owner is a dialog of the owner's: transient for it, so
@@ -73,21 +75,21 @@ bool CDialog::CreateWindowFromTemplate(unsigned templateId, CWnd* parent) {
     if (const MenuTemplate* menu = Resources().Menu(dialog->menuId))
       window->SetMenuBar(BuildMenuBar(*menu, this, window));
   window->SetClientSize(m_units.ToPixels(dialog->size));
-  m_controls = CreateDialogControls(*dialog, window->Client(), m_units,
-                                    [this](QWidget* control, unsigned id, unsigned notifyCode) {
-                                      // Nothing is read from a window on its way out.
-                                      if (notifyCode == notify::kKillFocus &&
-                                          (FromWidget(control->window()) != this || IsDestroying()))
-                                        return;
-                                      NotifyFromControl(id, notifyCode);
-                                    });
+  const ControlNotify fromControl = [this](QWidget* control, unsigned id, unsigned notifyCode) {
+    // Nothing is read from a window on its way out.
+    if (notifyCode == notify::kKillFocus && (FromWidget(control->window()) != this || IsDestroying())) return;
+    NotifyFromControl(id, notifyCode);
+  };
+  DialogControls controls = CreateDialogControls(*dialog, window->Client(), m_units, fromControl);
+  m_controls = std::move(controls.byId);
+  m_controlOrder = std::move(controls.inOrder);
   return true;
 }
 
 void CDialog::FocusFirstControl() {
-  for (QWidget* child : ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (child->focusPolicy() & Qt::TabFocus && child->isEnabled()) {
-      child->setFocus(Qt::TabFocusReason);
+  for (QWidget* control : m_controlOrder)
+    if (control && control->focusPolicy() & Qt::TabFocus && control->isEnabled()) {
+      control->setFocus(Qt::TabFocusReason);
       return;
     }
 }

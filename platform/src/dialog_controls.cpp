@@ -173,7 +173,8 @@ QWidget* MakeControl(const ControlTemplate& control, unsigned id, QWidget* clien
     }
     case ControlKind::GroupBox: {
       auto* box = new QGroupBox(control.text, client);
-      // Like the original, a group box is only a picture: clicks go through it.
+      // Like the original, a group box is only a picture: clicks go through
+      // it (unless it holds controls: AdoptIntoGroupBoxes).
       box->setAttribute(Qt::WA_TransparentForMouseEvents);
       box->setFocusPolicy(Qt::NoFocus);
       return box;
@@ -220,6 +221,30 @@ QWidget* MakeControl(const ControlTemplate& control, unsigned id, QWidget* clien
   return nullptr;
 }
 
+// A control whose centre lies in a group box's frame is the group's, as in a
+// plain Qt window: a screen reader finds it under the group's caption and
+// reads the caption as the focus enters the group. Clicks then reach the
+// controls through the box; where the box is empty they end there.
+void AdoptIntoGroupBoxes(const std::vector<PlacedControl>& placed) {
+  for (const PlacedControl& group : placed) {
+    auto* box = qobject_cast<QGroupBox*>(group.widget);
+    if (box == nullptr) continue;
+    bool adopted = false;
+    for (const PlacedControl& control : placed) {
+      QWidget* widget = control.widget;
+      if (qobject_cast<QGroupBox*>(widget) != nullptr || widget->parentWidget() != box->parentWidget() ||
+          !box->geometry().contains(widget->geometry().center()))
+        continue;
+      const QPoint at = widget->pos() - box->pos();
+      widget->setParent(box);
+      widget->move(at);
+      widget->show();
+      adopted = true;
+    }
+    if (adopted) box->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  }
+}
+
 }  // namespace
 
 void SetEditReadOnly(QWidget* widget, bool readOnly) {
@@ -232,10 +257,10 @@ void SetEditReadOnly(QWidget* widget, bool readOnly) {
   edit->setPalette(palette);
 }
 
-std::map<int, QPointer<QWidget>> CreateDialogControls(const DialogTemplate& dialog, QWidget* client,
-                                                      const DialogUnits& units, const ControlNotify& notify) {
-  std::map<int, QPointer<QWidget>> controls;
-  QWidget* previousTabStop = nullptr;
+DialogControls CreateDialogControls(const DialogTemplate& dialog, QWidget* client, const DialogUnits& units,
+                                    const ControlNotify& notify) {
+  DialogControls controls;
+  std::vector<QWidget*> tabStops;
   QButtonGroup* radioGroup = nullptr;
   std::vector<PlacedControl> placed;
   for (const ControlTemplate& control : dialog.controls) {
@@ -253,7 +278,8 @@ std::map<int, QPointer<QWidget>> CreateDialogControls(const DialogTemplate& dial
     }
     widget->setGeometry(rect);
     CWnd::SetControlId(widget, id);
-    if (control.id >= 0) controls[control.id] = widget;
+    if (control.id >= 0) controls.byId[control.id] = widget;
+    controls.inOrder.emplace_back(widget);
     if (control.id > 0)
       if (std::optional<QString> name = Resources().AccessibleName(static_cast<unsigned>(control.id))) {
         widget->setAccessibleName(*name);
@@ -267,13 +293,12 @@ std::map<int, QPointer<QWidget>> CreateDialogControls(const DialogTemplate& dial
       widget->setFocusPolicy(Qt::NoFocus);
     } else {
       widget->setFocusPolicy((control.style & ctlstyle::kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
-      if (control.style & ctlstyle::kTabStop) {
-        if (previousTabStop) QWidget::setTabOrder(previousTabStop, widget);
-        previousTabStop = widget;
-      }
+      if (control.style & ctlstyle::kTabStop) tabStops.push_back(widget);
     }
     widget->show();
   }
+  AdoptIntoGroupBoxes(placed);
+  for (std::size_t i = 1; i < tabStops.size(); ++i) QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
   LabelControlsFromLayout(placed);
   return controls;
 }

@@ -8,14 +8,28 @@
 namespace {
 
 constexpr char kPaneProperty[] = "hsStatusPane";
+constexpr char kEmptyProperty[] = "hsStatusPaneWhenEmpty";
+constexpr char kSaidProperty[] = "hsStatusPaneSaid";
+
+// What the pane says: what it is, and what it shows or what its showing
+// nothing means.
+QString Said(const QLabel* label) {
+  QString what = label->accessibleName();
+  QString shown = label->text().trimmed();
+  if (shown.isEmpty()) shown = label->property(kEmptyProperty).toString();
+  if (shown.isEmpty()) return what;
+  if (what.isEmpty()) return shown;
+  return what + QStringLiteral(": ") + shown;
+}
 
 class PaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit PaneAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText), label_(label) {}
 
   QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return Said(label_);
     if (t == QAccessible::Value) return Shown();
-    return QAccessibleWidget::text(t);  // the name given to the pane
+    return QAccessibleWidget::text(t);
   }
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -54,11 +68,23 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 
 }  // namespace
 
-void ReadAsStatusPane(QLabel* label) {
+void ReadAsStatusPane(QLabel* label, const QString& whenEmpty) {
   static const bool installed = [] {
     QAccessible::installFactory(Factory);
     return true;
   }();
   (void)installed;
   label->setProperty(kPaneProperty, true);
+  label->setProperty(kEmptyProperty, whenEmpty);
+}
+
+void StatusPaneChanged(QLabel* label) {
+  // Screen readers keep an object's name until told it changed; told once
+  // per change of what is said (the clock's every second).
+  const QString said = Said(label);
+  if (label->property(kSaidProperty).toString() == said) return;
+  label->setProperty(kSaidProperty, said);
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent event(label, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
 }

@@ -47,6 +47,12 @@ std::optional<QString> ResourceSet::AccessibleName(unsigned id) const {
   return found->second;
 }
 
+std::optional<QString> ResourceSet::AccessibleEmptyText(unsigned id) const {
+  const auto found = accessibleEmptyTexts_.find(id);
+  if (found == accessibleEmptyTexts_.end()) return std::nullopt;
+  return found->second;
+}
+
 QString ApplicationTitle() { return LoadString(ids::kAppTitle).value_or(QString()); }
 
 std::optional<QString> LoadString(unsigned id) {

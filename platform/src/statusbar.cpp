@@ -80,15 +80,17 @@ void CStatusBar::Rebuild() {
     if (pane.label == nullptr) {
       pane.label = new QLabel(bar);
       pane.label->setTextFormat(Qt::PlainText);
-      ReadAsStatusPane(pane.label);
     } else {
       bar->removeWidget(pane.label);
     }
   }
   for (int i = 0; i < GetCount(); ++i) {
     Pane& pane = panes_[i];
-    // What the pane shows, said for a screen reader (its text is the value).
+    // What the pane is, for a screen reader, and what its showing nothing
+    // means; marked as a pane before its name makes Qt ask for its accessible.
+    ReadAsStatusPane(pane.label, Resources().AccessibleEmptyText(pane.id).value_or(QString()));
     pane.label->setAccessibleName(Resources().AccessibleName(pane.id).value_or(QString()));
+    StatusPaneChanged(pane.label);
     const bool stretch = pane.style & panestyle::kStretch;
     pane.label->setFrameStyle((pane.style & panestyle::kNoBorders) ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
     // The bar's own border and gap around the text: a margin outside the
@@ -117,7 +119,9 @@ void CStatusBar::Show(int index) {
   Pane& pane = panes_[index];
   if (pane.label == nullptr) return;
   const QString shown = (pane.style & panestyle::kDisabled) ? QString() : pane.text;
-  if (pane.label->text() != shown) pane.label->setText(shown);
+  if (pane.label->text() == shown) return;
+  pane.label->setText(shown);
+  StatusPaneChanged(pane.label);
 }
 
 unsigned CStatusBar::GetItemID(int index) const { return (index >= 0 && index < GetCount()) ? panes_[index].id : 0; }

@@ -70,8 +70,10 @@ def names(frame):
     buttons = [n.name for n in children(toolbar) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and at.showing(n)]
     check(buttons == TOOLBAR, f"the toolbar's buttons are {TOOLBAR} ({buttons})")
 
+    # A pane is called by what it is and what it shows ("Время: 10:05:07"),
+    # as a screen reader reads a label by its name; its text is what it shows.
     bar = child_of_role(frame, pyatspi.ROLE_STATUS_BAR)
-    panes = {n.name: n for n in children(bar) if n.getRole() == pyatspi.ROLE_LABEL}
+    panes = {n.name.split(":")[0]: n for n in children(bar) if n.getRole() == pyatspi.ROLE_LABEL}
     check(list(panes) == PANES, f"the status bar's panes are {PANES} ({list(panes)})")
     # Xvfb starts with every lock off; the panes show the locks' state and
     # the time from the window's first idle pass and clock tick on.
@@ -80,11 +82,15 @@ def names(frame):
             wait_for(lambda: text_of(panes[name]) == "", 5)
             shown = text_of(panes[name])
             check(shown == "", f"«{name}» reads empty while the lock is off ({shown!r})")
+            said = panes[name].name
+            check(said == f"{name}: выключен", f"«{name}» says it is off ({said!r})")
     if "Время" in panes:
         def clock():
             return re.fullmatch(r"\d\d:\d\d:\d\d", text_of(panes["Время"]))
         wait_for(clock, 5)
         check(clock() is not None, f"«Время» reads HH:MM:SS ({text_of(panes['Время'])!r})")
+        said = panes["Время"].name
+        check(re.fullmatch(r"Время: \d\d:\d\d:\d\d", said) is not None, f"«Время» says the time ({said!r})")
 
 
 def select_mode(frame, name):

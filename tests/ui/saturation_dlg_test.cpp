@@ -26,6 +26,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 #include "app/app_resources.h"
@@ -624,32 +625,128 @@ class SaturationDlgTest : public QObject {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
-    QTest::addColumn<bool>("labelled");  // by a static text, as Qt's "labelled by"
+    // What it is "labelled by", as Qt relates it: the static text on its
+    // left, or the caption of the group it is in.
+    QTest::addColumn<QString>("label");
+    const QString group = QStringLiteral("1. Выберите независимую переменную и задайте ее значение");
     QTest::newRow("temperature") << int(rid::kEditTemperature) << "Температура"
-                                 << "" << false;
+                                 << "" << group;
     QTest::newRow("pressure") << int(rid::kEditPressure) << "Давление"
-                              << "" << false;
+                              << "" << group;
     QTest::newRow("h'") << int(rid::kEditHWater) << "Энтальпия насыщенной воды"
-                        << "кДж/кг" << true;
+                        << "кДж/кг"
+                        << "Энтальпия насыщенной воды";
     QTest::newRow("h''") << int(rid::kEditHSteam) << "Энтальпия насыщенного пара"
-                         << "кДж/кг" << true;
+                         << "кДж/кг"
+                         << "Энтальпия насыщенного пара";
     QTest::newRow("s'") << int(rid::kEditSWater) << "Энтропия насыщенной воды"
-                        << "кДж/(кг*K)" << true;
+                        << "кДж/(кг*K)"
+                        << "Энтропия насыщенной воды";
     QTest::newRow("s''") << int(rid::kEditSSteam) << "Энтропия насыщенного пара"
-                         << "кДж/(кг*K)" << true;
+                         << "кДж/(кг*K)"
+                         << "Энтропия насыщенного пара";
   }
   void everyFieldSaysWhatItIs() {
     QFETCH(int, id);
     QFETCH(QString, name);
     QFETCH(QString, description);
-    QFETCH(bool, labelled);
+    QFETCH(QString, label);
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dlg_->GetDlgItem(id));
     QVERIFY(field != nullptr);
     QCOMPARE(field->text(QAccessible::Name), name);
     QCOMPARE(field->text(QAccessible::Description), description);
     const auto labels = field->relations(QAccessible::Label);
-    QCOMPARE(labels.size(), labelled ? 1 : 0);
-    if (labelled) QCOMPARE(labels.front().first->text(QAccessible::Name), name);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.front().first->text(QAccessible::Name), label);
+  }
+
+  // An edit reads its whole text as one run (an empty run makes a screen
+  // reader read it a character short), each character where it is drawn.
+  void anEditReadsItsTextAsOneRunWhereItIsDrawn_data() {
+    QTest::addColumn<int>("id");
+    QTest::newRow("value") << int(rid::kEditPressure);
+    QTest::newRow("result") << int(rid::kEditHWater);
+  }
+  void anEditReadsItsTextAsOneRunWhereItIsDrawn() {
+    QFETCH(int, id);
+    Radio(rid::kRadioPressure)->click();
+    Settle();
+    Type(rid::kEditPressure, QStringLiteral("2000000"));
+    ClickCalculate();
+    QLineEdit* edit = Edit(id);
+    QVERIFY(edit->text().size() > 3);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(edit)->textInterface();
+    QVERIFY(text != nullptr);
+    const int count = text->characterCount();
+    QCOMPARE(text->text(0, count), edit->text());
+    int left = std::numeric_limits<int>::min();
+    for (int offset = 0; offset < count; ++offset) {
+      int start = -1;
+      int end = -1;
+      QCOMPARE(text->attributes(offset, &start, &end), QString());
+      QCOMPARE(start, 0);
+      QCOMPARE(end, count);
+      const QRect box = text->characterRect(offset);
+      QVERIFY(!box.isEmpty());
+      QVERIFY(box.left() > left);
+      left = box.left();
+      QCOMPARE(text->offsetAtPoint(box.center()), offset);
+    }
+  }
+
+  // Assistive technology edits as the user could type: never a read-only edit.
+  void assistiveTechnologyEditsOnlyWhatIsEditable() {
+    QAccessibleEditableTextInterface* temperature =
+        QAccessible::queryAccessibleInterface(Edit(rid::kEditTemperature))->editableTextInterface();
+    QAccessibleEditableTextInterface* pressure =
+        QAccessible::queryAccessibleInterface(Edit(rid::kEditPressure))->editableTextInterface();
+    QVERIFY(temperature != nullptr && pressure != nullptr);
+    temperature->replaceText(0, static_cast<int>(Text(rid::kEditTemperature).size()), QStringLiteral("42"));
+    pressure->replaceText(0, static_cast<int>(Text(rid::kEditPressure).size()), QStringLiteral("42"));
+    QCOMPARE(Text(rid::kEditTemperature), QStringLiteral("42"));
+    QCOMPARE(Text(rid::kEditPressure), QStringLiteral("1000"));
+  }
+
+  // The window with no owner is a frame, called by its title even minimised.
+  void theWindowIsAFrameCalledByItsTitle() {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dlg_->Window());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), AppTitle());
+    dlg_->Window()->showMinimized();
+    QVERIFY(LoopUntil([&] { return dlg_->Window()->isMinimized(); }));
+    QCOMPARE(window->text(QAccessible::Name), AppTitle());
+    dlg_->Window()->showNormal();
+    Settle();
+  }
+
+  // The mode's controls are in the group box, as in a plain Qt window: a
+  // screen reader finds the group's caption above them.
+  void theModeControlsAreInTheirGroup_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("inGroup");
+    QTest::newRow("Температура") << int(rid::kRadioTemperature) << true;
+    QTest::newRow("Давление") << int(rid::kRadioPressure) << true;
+    QTest::newRow("temperature") << int(rid::kEditTemperature) << true;
+    QTest::newRow("pressure") << int(rid::kEditPressure) << true;
+    QTest::newRow("°С") << int(rid::kComboTemperatureUnit) << true;
+    QTest::newRow("Па") << int(rid::kComboPressureUnit) << true;
+    QTest::newRow("calculate") << int(rid::kCalculate) << false;
+    QTest::newRow("h'") << int(rid::kEditHWater) << false;
+    QTest::newRow("s''") << int(rid::kEditSSteam) << false;
+  }
+  void theModeControlsAreInTheirGroup() {
+    QFETCH(int, id);
+    QFETCH(bool, inGroup);
+    QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(dlg_->GetDlgItem(id))->parent();
+    QVERIFY(parent != nullptr);
+    QCOMPARE(parent->role() == QAccessible::Grouping, inGroup);
+    if (inGroup)
+      QCOMPARE(parent->text(QAccessible::Name),
+               QStringLiteral("1. Выберите независимую переменную и задайте ее значение"));
+    // Where it is on the screen does not change.
+    QWidget* control = dlg_->GetDlgItem(id);
+    QVERIFY(control->isVisible());
+    QVERIFY(dlg_->ClientArea()->rect().contains(QRect(control->mapTo(dlg_->ClientArea(), QPoint()), control->size())));
   }
 
   // A list says what it is, with its current unit as its value. (Qt on
@@ -702,15 +799,31 @@ class SaturationDlgTest : public QObject {
         }
       return QStringLiteral("(none)");
     };
+    // What a screen reader says for it: a label is read by its name.
+    const auto said = [&](const QString& name) {
+      for (QLabel* label : panes)
+        if (label->accessibleName() == name)
+          return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+      return QStringLiteral("(none)");
+    };
     // An idle pass after a clock tick, however late a busy machine delivers it.
     LoopUntil([&] { return read(QStringLiteral("Num Lock")) == QStringLiteral("NUM"); });
     QCOMPARE(read(QStringLiteral("Num Lock")), QStringLiteral("NUM"));
+    QCOMPARE(said(QStringLiteral("Num Lock")), QStringLiteral("Num Lock: NUM"));
     QCOMPARE(read(QStringLiteral("Caps Lock")), QString());
+    QCOMPARE(said(QStringLiteral("Caps Lock")), QStringLiteral("Caps Lock: выключен"));
+    QCOMPARE(said(QStringLiteral("Scroll Lock")), QStringLiteral("Scroll Lock: выключен"));
     QVERIFY(
         QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(read(QStringLiteral("Время"))).hasMatch());
+    QCOMPARE(said(QStringLiteral("Время")), QStringLiteral("Время: ") + read(QStringLiteral("Время")));
+    // The prompt pane shows a blank while no prompt is up: its name alone.
+    QCOMPARE(said(QStringLiteral("Подсказка")), QStringLiteral("Подсказка"));
+    dlg_->OnSetMessageString(rid::kHide);
+    QCOMPARE(said(QStringLiteral("Подсказка")), QStringLiteral("Подсказка: Свернуть программу к часам"));
     num = false;
     LoopUntil([&] { return read(QStringLiteral("Num Lock")).isEmpty(); });  // at the next tick's idle pass
     QCOMPARE(read(QStringLiteral("Num Lock")), QString());
+    QCOMPARE(said(QStringLiteral("Num Lock")), QStringLiteral("Num Lock: выключен"));
   }
 
   // A screen reader's press reaches the window's toolbar past a modal box

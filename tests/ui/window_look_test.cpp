@@ -5,6 +5,7 @@
 // scales (QT_SCALE_FACTOR, QT_FONT_DPI); HS_EXPECT_CLAMPED names the axes
 // ("x", "y") on which the window is larger than the work area at that scale.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -244,7 +245,10 @@ class WindowLookTest : public QObject {
     QLineEdit* pressure = Edit(rid::kEditPressure);
     QVERIFY(LoopUntil([&] { return pressure->text() != QStringLiteral("1000"); }));
     ExpectShownFromItsStart(pressure);
-    ExpectShownFromItsStart(Edit(rid::kEditTemperature));  // the edit typed in, rewritten
+    // The edit typed in shows the same number: it is not written again, and
+    // its caret stays where the typing left it.
+    QCOMPARE(Edit(rid::kEditTemperature)->text(), QStringLiteral("374"));
+    QCOMPARE(Edit(rid::kEditTemperature)->cursorPosition(), 3);
     ExpectWiderThanItsEdit(pressure);
     // Another unit, picked from the list, re-expresses the pressure.
     auto* unit = qobject_cast<QComboBox*>(dlg_->GetDlgItem(rid::kComboPressureUnit));
@@ -272,8 +276,10 @@ class WindowLookTest : public QObject {
     QWindow* transientParent = nullptr;
     bool modal = false;
     bool dialogWindow = false;
+    QAccessible::Role role = QAccessible::NoRole;
     guard_->onModal = [&](QDialog* box) {
       title = box->windowTitle();
+      if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box)) role = accessible->role();
       transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
       modal =
           box->isModal() && box->windowModality() == Qt::ApplicationModal && QApplication::activeModalWidget() == box;
@@ -303,6 +309,8 @@ class WindowLookTest : public QObject {
     QCOMPARE(transientParent, dlg_->Window()->windowHandle());
     QVERIFY(dialogWindow);
     QVERIFY(modal);
+    // A screen reader hears a dialog, not a main window.
+    QCOMPARE(role, QAccessible::Dialog);
     // Closed, it leaves the main window as it was.
     QVERIFY(LoopUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     QVERIFY(dlg_->Window()->isVisible());

@@ -13,7 +13,8 @@
 // Check state of a button (radio or check box): 0 unchecked, 1 checked.
 void DDX_Check(CDataExchange* dx, int id, int& value);
 // A double in an edit: shown as "%.*g" with 15 significant digits (a negative
-// zero shows as 0); read with ParseDialogDouble, or "Please enter a number."
+// zero shows as 0), from its first character, and only when the edit shows
+// something else; read with ParseDialogDouble, or "Please enter a number."
 // and the exchange ends on that edit.
 void DDX_Text(CDataExchange* dx, int id, double& value);
 // The text of a drop-down list: saved from the selected item; on loading, the

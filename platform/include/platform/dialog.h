@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <map>
+#include <vector>
 
 #include "platform/dialog_units.h"
 #include "platform/dialog_window.h"
@@ -76,6 +77,7 @@ class CDialog : public CWnd {
   void FocusFirstControl();
   DialogUnits m_units;
   std::map<int, QPointer<QWidget>> m_controls;
+  std::vector<QPointer<QWidget>> m_controlOrder;  // the template's order
   bool m_modal = false;
   bool m_inUpdateData = false;
 };

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/dialog_units.h"
 #include "platform/resources.h"
@@ -18,9 +19,15 @@
 // lost focus, a new selection).
 using ControlNotify = std::function<void(QWidget* control, unsigned id, unsigned notifyCode)>;
 
-// Makes the template's controls in client; answers them by control id.
-std::map<int, QPointer<QWidget>> CreateDialogControls(const DialogTemplate& dialog, QWidget* client,
-                                                      const DialogUnits& units, const ControlNotify& notify);
+struct DialogControls {
+  std::map<int, QPointer<QWidget>> byId;
+  std::vector<QPointer<QWidget>> inOrder;  // the template's order, which is also the Tab order
+};
+
+// Makes the template's controls in client (a control inside a group box's
+// frame in the group box); answers them by control id and in order.
+DialogControls CreateDialogControls(const DialogTemplate& dialog, QWidget* client, const DialogUnits& units,
+                                    const ControlNotify& notify);
 
 // Makes an edit read-only or editable; a read-only edit shows the window's
 // background, as on the desktop the program came from.

@@ -19,7 +19,7 @@
 enum class ControlKind {
   Static,    // text label
   Icon,      // picture of an icon resource (text holds nothing, iconId names it)
-  GroupBox,  // frame with a title; transparent to the mouse
+  GroupBox,  // frame with a title, holding the controls inside it; a picture to the mouse where it holds none
   PushButton,
   DefPushButton,  // the button Enter presses
   AutoRadioButton,
@@ -98,6 +98,9 @@ class ResourceSet {
   // What assistive technology calls a control or a status pane by id, where
   // nothing on screen labels it (a pane's id 0 is the message pane).
   void AddAccessibleName(unsigned id, QString name) { accessibleNames_[id] = std::move(name); }
+  // What a status pane says after its name while it shows nothing (a lock
+  // that is off), by the pane's id; without it the pane says its name alone.
+  void AddAccessibleEmptyText(unsigned id, QString text) { accessibleEmptyTexts_[id] = std::move(text); }
 
   std::optional<QString> String(unsigned id) const;
   const DialogTemplate* Dialog(unsigned id) const;
@@ -105,6 +108,7 @@ class ResourceSet {
   QIcon Icon(unsigned id) const;      // null when missing
   QPixmap Bitmap(unsigned id) const;  // null when missing
   std::optional<QString> AccessibleName(unsigned id) const;
+  std::optional<QString> AccessibleEmptyText(unsigned id) const;
 
  private:
   std::map<unsigned, QString> strings_;
@@ -113,6 +117,7 @@ class ResourceSet {
   std::map<unsigned, std::function<QIcon()>> icons_;
   std::map<unsigned, std::function<QPixmap()>> bitmaps_;
   std::map<unsigned, QString> accessibleNames_;
+  std::map<unsigned, QString> accessibleEmptyTexts_;
 };
 
 // The current resource set (empty until one is installed).
