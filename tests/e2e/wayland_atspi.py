@@ -87,9 +87,11 @@ def calculation(program, protocol_log):
 
 
 def panes(frame):
-    """What the lock panes read: NUM, CAPS and SCRL while the locks are on."""
+    """What the lock panes read: NUM, CAPS and SCRL while the locks are on.
+    A pane is called by what it is and what it shows ("Num Lock: NUM")."""
     bar = next(n for n in descendants(frame) if n.getRole() == pyatspi.ROLE_STATUS_BAR)
-    return tuple(text_of(find(bar, pyatspi.ROLE_LABEL, name)) for name in ("Num Lock", "Caps Lock", "Scroll Lock"))
+    labels = {n.name.split(":")[0]: n for n in descendants(bar) if n.getRole() == pyatspi.ROLE_LABEL}
+    return tuple(text_of(labels[name]) for name in ("Num Lock", "Caps Lock", "Scroll Lock"))
 
 
 def press(key):
