@@ -12,9 +12,9 @@ All the time it checks that
   - no sanitizer report appears in the program's output;
   - it does not end except by the user's «Выход» (exit code 0; it is then
     started again and the run goes on);
-and that the resident size of each run of the program that lasted two
-minutes or more grew by no more than 5 MB after its first minute (a random
-«Выход» ends a run; the program is then started again).
+and that the resident size of each run of the program that lasted ten
+minutes grew by no more than 5 MB after its first minute (a random «Выход»
+ends a run; the program is then started again; shorter runs are reported).
 
 Usage: soak.py PROGRAM [--minutes M] [--seed S] [--work DIR]
 Prints the seed first, then the figures; exits 1 on a fault.
@@ -34,6 +34,7 @@ TITLE = "Расчет свойств воды и пара на линии нас
 PING_DEADLINE = 2.0
 BACK_DEADLINE = 15.0
 MEMORY_GROWTH_LIMIT_KB = 5 * 1024
+MEMORY_JUDGED_AFTER_S = 9.5 * 60
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer", "SUMMARY: UndefinedBehavior")
 
 TEXT_POOL = "0123456789.,-+eE  абв/%"
@@ -400,14 +401,17 @@ def main():
             with open(monkey.calculator_log) as log:
                 print(f"soak: the calculator stand-in was started {len(log.readlines())} times")
     if monkey is not None:
-        # Each run of the program that lasted two minutes or more: its resident
-        # size at the end within 5 MB of that after its first minute.
+        # Each run of the program that lasted ten minutes (less a little): its
+        # resident size at the end within 5 MB of that after its first minute.
+        # Shorter runs are only reported: the sanitizers' quarantine of freed
+        # memory still fills in the first minutes.
         for ran, first, last in monkey.lifetimes:
             if first is None or last is None or ran < 120:
                 continue
+            judged = ran >= MEMORY_JUDGED_AFTER_S
             print(f"soak: a run of {ran / 60:.1f} min: resident memory {first} kB after its first minute, "
-                  f"{last} kB at its end")
-            if fault is None and last - first > MEMORY_GROWTH_LIMIT_KB:
+                  f"{last} kB at its end" + ("" if judged else " (not judged: under 9.5 min)"))
+            if judged and fault is None and last - first > MEMORY_GROWTH_LIMIT_KB:
                 fault = f"resident memory grew by {last - first} kB (more than {MEMORY_GROWTH_LIMIT_KB} kB)"
     if fault:
         print(f"soak: FAULT (seed {seed}): {fault}")
