@@ -126,6 +126,7 @@ class Desktop:
         self.speech = []  # what Orca said, in order
         self.pending = 0  # events Orca has queued and not yet handled
         self.last_line = time.monotonic()
+        self.orca_ready = False  # Orca listens for the accessibility events
         self.lock = threading.Lock()
         self.program = None
 
@@ -263,8 +264,7 @@ class Desktop:
         # Kept open here too: with no end of the terminal open, reading ours fails.
         self.pty_slave = slave
         threading.Thread(target=self._read_orca, args=(master,), daemon=True).start()
-        started = wait_until(lambda: self.orca.poll() is not None or any(
-            "ORCA: Starting ATSPI registry" in line for line in self.lines[-50:]), 60, 0.1)
+        started = wait_until(lambda: self.orca.poll() is not None or self.orca_ready, 60, 0.1)
         if not started or self.orca.poll() is not None:
             raise SetupError("Orca did not start: " + self._log("orca"))
 
@@ -285,6 +285,8 @@ class Desktop:
                 with self.lock:
                     self.lines.append(line)
                     self.last_line = time.monotonic()
+                    if "ORCA: Starting ATSPI registry" in line:
+                        self.orca_ready = True
                     if QUEUED in line:
                         self.pending += 1
                     elif DEQUEUED in line or PRUNED in line:
@@ -361,6 +363,15 @@ class Desktop:
             with self.lock:
                 return self.pending <= 0 and time.monotonic() - self.last_line >= quiet
         return bool(wait_until(settled, timeout))
+
+    def speech_server_got(self, text):
+        """Whether the speech server was given text to speak, as one utterance
+        (a sentence of it) of its own."""
+        try:
+            with open(self.speech_file, encoding="utf-8", errors="replace") as spoken:
+                return any(line.strip() == text for line in spoken)
+        except OSError:
+            return False
 
     # --- ending ------------------------------------------------------------
 

@@ -298,6 +298,8 @@ def main(program, log_dir):
                 except Exception as error:  # a control not found, the tree changing under a query
                     check(False, f"{case.__name__}: {type(error).__name__}: {error}")
             check(desktop.program.poll() is None, "the program still runs")
+            # What Orca said went to a real speech server.
+            check(desktop.speech_server_got(WINDOW_TITLE), "speech-dispatcher was given the title to speak")
     except SetupError as error:
         print(f"FAIL: setting up: {error}", flush=True)
         return 1
