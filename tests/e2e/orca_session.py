@@ -66,22 +66,7 @@ Gtk.main()
 '''
 OTHER_TITLE = "Терминал"
 
-TRAY_OWNED = r'''
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultScreen.argtypes = [ctypes.c_void_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XGetSelectionOwner.restype = ctypes.c_ulong
-x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-owner = x.XGetSelectionOwner(display, x.XInternAtom(display, b"_NET_SYSTEM_TRAY_S%d" % x.XDefaultScreen(display), 0))
-sys.exit(0 if owner else 1)
-'''
+TRAY_OWNED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tray_owned.py")
 
 
 class SetupError(Exception):
@@ -224,7 +209,7 @@ class Desktop:
         self._spawn("trayer", ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
                                "--height", "24", "--SetDockType", "true", "--expand", "true",
                                "--transparent", "false", "--tint", "0xcccccc"])
-        if not wait_until(lambda: subprocess.run(["/usr/bin/python3", "-c", TRAY_OWNED], env=self.env).returncode == 0,
+        if not wait_until(lambda: subprocess.run(["/usr/bin/python3", TRAY_OWNED], env=self.env).returncode == 0,
                           30, 0.1):
             raise SetupError("trayer did not take the notification area: " + self._log("trayer"))
 

@@ -77,27 +77,8 @@ wm_running() {
   [[ $manager == openbox ]] || { ((area_h < screen_height)) && tray_owns_selection; }
 }
 
-# No tool of x11-utils reads a selection's owner.
-tray_owns_selection() {
-  /usr/bin/python3 -c '
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultScreen.argtypes = [ctypes.c_void_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XGetSelectionOwner.restype = ctypes.c_ulong
-x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-selection = x.XInternAtom(display, b"_NET_SYSTEM_TRAY_S%d" % x.XDefaultScreen(display), 0)
-owner = x.XGetSelectionOwner(display, selection)
-x.XCloseDisplay(display)
-sys.exit(0 if owner else 1)'
-}
+# A notification area is there once it owns the screen's tray selection.
+tray_owns_selection() { /usr/bin/python3 "$(dirname "$0")/tray_owned.py"; }
 
 # Starts the window manager; for icewm the argument says where its task bar
 # goes (top or bottom).

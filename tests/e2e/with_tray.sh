@@ -39,25 +39,6 @@ pids+=($!)
 wait_until 30 xdotool search --onlyvisible --class trayer || { echo "trayer did not start"; exit 1; }
 # A notification area is there once the tray owns the screen's selection
 # (as Qt asks for it); no tool of x11-utils reads a selection's owner.
-tray_owns_selection() {
-  /usr/bin/python3 -c '
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultScreen.argtypes = [ctypes.c_void_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XGetSelectionOwner.restype = ctypes.c_ulong
-x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-selection = x.XInternAtom(display, b"_NET_SYSTEM_TRAY_S%d" % x.XDefaultScreen(display), 0)
-owner = x.XGetSelectionOwner(display, selection)
-x.XCloseDisplay(display)
-sys.exit(0 if owner else 1)'
-}
+tray_owns_selection() { /usr/bin/python3 "$(dirname "$0")/tray_owned.py"; }
 wait_until 30 tray_owns_selection || { echo "trayer did not take the notification area's selection within 30 s"; exit 1; }
 "$@"
