@@ -21,6 +21,7 @@ Prints the seed first, then the figures; exits 1 on a fault.
 """
 
 import argparse
+import collections
 import os
 import random
 import select
@@ -92,6 +93,20 @@ class Desktop:
         walk(self.root)
         return found
 
+    def states(self, window_id):
+        """WM_STATE and _NET_WM_STATE, as text, for a fault's report."""
+        window = self.d.create_resource_object("window", window_id)
+        names = []
+        try:
+            wm_state = window.get_full_property(self.d.intern_atom("WM_STATE"), X.AnyPropertyType)
+            names.append("WM_STATE " + ({0: "withdrawn", 1: "normal", 3: "iconic"}.get(wm_state.value[0], "?")
+                                        if wm_state is not None else "none"))
+            net = window.get_full_property(self.d.intern_atom("_NET_WM_STATE"), Xatom.ATOM)
+            names += [self.d.get_atom_name(a) for a in (net.value if net is not None else [])]
+        except xerror.XError:
+            names.append("gone")
+        return " ".join(names)
+
     def ping(self, window_id):
         """Seconds until the window's client answered a ping, or None."""
         self.serial += 1
@@ -155,10 +170,14 @@ class Monkey:
         # Resident size of each run of the program: (seconds it ran, kB after
         # its first minute, kB last seen).
         self.lifetimes = []
+        # The last actions, printed with a fault.
+        self.trace = collections.deque(maxlen=30)
+        self.started_at = time.monotonic()
         self.start()
 
     def count(self, kind):
         self.counts[kind] = self.counts.get(kind, 0) + 1
+        self.trace.append(f"{time.monotonic() - self.started_at:7.2f} {kind}")
 
     def start(self):
         self.process = subprocess.Popen([self.program], stdout=self.log, stderr=self.log, env=self.env)
@@ -222,13 +241,18 @@ class Monkey:
     def check_answers(self):
         window = self.main_window()
         if window is None:
-            # «Выход» destroys the window a moment before the process ends.
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                raise Fault("the program runs with no main window") from None
-            self.check_alive()
-            return
+            # «Выход» destroys the window a moment before the process ends; and
+            # a window the manager is taking out of its frame (hide) is in
+            # neither the frame's nor the root's list for a moment.
+            deadline = time.monotonic() + 10
+            while window is None and self.process.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.1)
+                window = self.main_window()
+            if self.process.poll() is not None:
+                self.check_alive()
+                return
+            if window is None:
+                raise Fault("the program runs with no main window")
         took = self.desk.ping(window["id"])
         self.pings += 1
         if took is None:
@@ -255,9 +279,12 @@ class Monkey:
         self.count(choice)
         if choice == "text":
             text = "".join(self.rng.choice(TEXT_POOL) for _ in range(self.rng.randint(1, 8)))
+            self.trace[-1] += " " + repr(text)
             xdotool("type", "--delay", 15, text)
         elif choice == "key":
-            xdotool("key", self.rng.choice(KEYS))
+            key = self.rng.choice(KEYS)
+            self.trace[-1] += " " + key
+            xdotool("key", key)
         elif choice in ("click", "right", "double", "wheel") and main is not None:
             x, y = self.point_in(main)
             xdotool("mousemove", x, y)
@@ -338,7 +365,10 @@ class Monkey:
             self.second_start()
             if self.came_back():
                 return
-        raise Fault(f"the hidden window did not come back ({way}, then a second start)")
+        shown = "; ".join(f"{w['name'] or '(untitled)'} {w['w']}x{w['h']}+{w['x']}+{w['y']}"
+                          f"{' viewable' if w['viewable'] else ''}{' transient' if w['transient'] else ''}"
+                          f" {self.desk.states(w['id'])}" for w in self.windows())
+        raise Fault(f"the hidden window did not come back ({way}, then a second start); its windows: {shown}")
 
 
 def main():
@@ -415,6 +445,8 @@ def main():
                 fault = f"resident memory grew by {last - first} kB (more than {MEMORY_GROWTH_LIMIT_KB} kB)"
     if fault:
         print(f"soak: FAULT (seed {seed}): {fault}")
+        if monkey is not None:
+            print("soak: the last actions (seconds since the program started):\n  " + "\n  ".join(monkey.trace))
         return 1
     print("soak: no fault")
     return 0

@@ -92,6 +92,30 @@ void DropHiddenState(const X11Window& x) {
   XFlush(x.display);
 }
 
+// A window on a desktop (workspace) other than the one shown is moved to the
+// shown one: to have it back means here. A manager that weighs an
+// application's activation does not switch desktops for it (openbox), and Qt
+// asks for none at all for a window that is not mapped, which such a window
+// is not; so nothing would come back or even be marked.
+void BringToShownDesktop(const X11Window& x) {
+  const std::vector<long> shown =
+      X11Property(x.display, DefaultRootWindow(x.display), "_NET_CURRENT_DESKTOP", XA_CARDINAL, 1);
+  const std::vector<long> own = X11Property(x.display, x.window, "_NET_WM_DESKTOP", XA_CARDINAL, 1);
+  constexpr unsigned long kAllDesktops = 0xFFFFFFFFUL;
+  if (shown.empty() || own.empty() || own.front() == shown.front() ||
+      (static_cast<unsigned long>(own.front()) & kAllDesktops) == kAllDesktops)
+    return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = x.window;
+  event.xclient.message_type = XInternAtom(x.display, "_NET_WM_DESKTOP", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = shown.front();
+  event.xclient.data.l[1] = 1;  // from an application
+  XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(x.display);
+}
+
 // Qt's X11 plugin takes a lost focus as lost only some 400 ms later, in case
 // a FocusIn follows at once. A window hidden and shown again within that time
 // gets the X focus back while Qt, which never saw its focus go, leaves the
@@ -128,6 +152,7 @@ bool X11Step(QWidget* window, const X11Window& x, ShowCmd cmd) {
     case ShowCmd::Restore: {
       bool shown = false;
       for (int attempt = 0; attempt < kRestoreAttempts && !shown; ++attempt) {
+        if (manager) BringToShownDesktop(x);
         if (!window->isVisible()) {
           DropHiddenState(x);
           window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

@@ -32,6 +32,20 @@ namespace {
 constexpr int kCycles = 20;
 
 enum class Path { DoubleClick, IconMenu, SecondStart };
+enum class Left { Minimised, Covered, OnAnotherDesktop };
+
+// The desktop shown, and a window's desktop, as the window manager has them.
+QString CurrentDesktop() {
+  return Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CURRENT_DESKTOP")})
+      .section(u'=', 1)
+      .trimmed();
+}
+
+QString WindowDesktop(WId id) {
+  return Run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_DESKTOP")})
+      .section(u'=', 1)
+      .trimmed();
+}
 
 }  // namespace
 
@@ -144,29 +158,40 @@ class RestoreCyclesTest : public QObject {
   }
 
   // Whatever state the window is in, a second start brings it back whole:
-  // minimised by the user through the window manager, or covered by another
-  // window that has the focus.
+  // minimised by the user through the window manager, covered by another
+  // window that has the focus, or left on another desktop when the user
+  // switched desktops (openbox's Ctrl+Alt+Right): it comes to the desktop the
+  // user is on, which stays the one shown.
   void secondStartFromAnyState_data() {
-    QTest::addColumn<bool>("minimised");
-    QTest::newRow("minimised") << true;
-    QTest::newRow("covered") << false;
+    QTest::addColumn<int>("state");
+    QTest::newRow("minimised") << static_cast<int>(Left::Minimised);
+    QTest::newRow("covered") << static_cast<int>(Left::Covered);
+    QTest::newRow("on another desktop") << static_cast<int>(Left::OnAnotherDesktop);
   }
 
   void secondStartFromAnyState() {
-    QFETCH(bool, minimised);
+    QFETCH(int, state);
     const QPoint place = Place();
     QWidget other;
-    if (minimised) {
-      if (!manager_) QSKIP("nobody minimises a window without a window manager");
+    QString desktop;
+    if (state != static_cast<int>(Left::Covered) && !manager_)
+      QSKIP("without a window manager there is neither minimising nor desktops");
+    if (state == static_cast<int>(Left::Minimised)) {
       QVERIFY(Xdotool({QStringLiteral("windowminimize"), QString::number(Id())}));
       QVERIFY2(WaitFor([this] { return WmState(Id()) == QStringLiteral("Iconic"); }), qPrintable(Describe()));
-    } else {
+    } else if (state == static_cast<int>(Left::Covered)) {
       other.setWindowTitle(QStringLiteral("other"));
       other.setGeometry(QRect(dlg_->Window()->frameGeometry().topLeft(), dlg_->Window()->frameGeometry().size()));
       other.show();
       QVERIFY(QTest::qWaitForWindowExposed(&other));
       other.activateWindow();
       QVERIFY2(WaitFor([&] { return other.isActiveWindow(); }), qPrintable(Describe()));
+    } else {
+      const QString before = CurrentDesktop();
+      QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+Right")}));
+      QVERIFY2(WaitFor([&] { return CurrentDesktop() != before && MapState(Id()) == QStringLiteral("IsUnMapped"); }),
+               qPrintable(Describe() + QStringLiteral(", desktop %1 then %2").arg(before, CurrentDesktop())));
+      desktop = CurrentDesktop();
     }
     QProcess second;
     second.start(qEnvironmentVariable("HS_PROGRAM"), {});
@@ -174,7 +199,11 @@ class RestoreCyclesTest : public QObject {
     QCOMPARE(second.exitCode(), 0);
     QVERIFY2(WaitFor([&] { return BackWhole(place); }),
              qPrintable(Describe() + QStringLiteral(", was at %1,%2").arg(place.x()).arg(place.y())));
-    if (!minimised) {
+    if (!desktop.isEmpty()) {
+      QCOMPARE(CurrentDesktop(), desktop);
+      QCOMPARE(WindowDesktop(Id()), desktop);
+    }
+    if (state == static_cast<int>(Left::Covered)) {
       // Above the window that covered it: the X server finds it under the pointer at its centre.
       const QPoint centre = dlg_->Window()->geometry().center();
       QVERIFY(Xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())}));
