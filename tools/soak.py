@@ -15,8 +15,12 @@ All the time it checks that
 and that the resident size of each run of the program that lasted ten
 minutes grew by no more than 5 MB after its first minute (a random «Выход»
 ends a run; the program is then started again; shorter runs are reported).
+With --memory the monkey spares the ways out, so that one run lasts the whole
+time: no Alt or F10 of its own (the menus are still opened by its scripted
+commands, which choose known items) and no clicks on the menu bar and the
+toolbar (whose first button is «Выход»).
 
-Usage: soak.py PROGRAM [--minutes M] [--seed S] [--work DIR]
+Usage: soak.py PROGRAM [--minutes M] [--seed S] [--work DIR] [--memory]
 Prints the seed first, then the figures; exits 1 on a fault.
 """
 
@@ -38,6 +42,8 @@ MEMORY_GROWTH_LIMIT_KB = 5 * 1024
 MEMORY_JUDGED_AFTER_S = 9.5 * 60
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer", "SUMMARY: UndefinedBehavior")
 
+# The menu bar and the toolbar, from the top of the window (scale 1).
+BARS_HEIGHT = 52
 TEXT_POOL = "0123456789.,-+eE  абв/%"
 KEYS = ["Tab", "shift+Tab", "Return", "KP_Enter", "Escape", "Up", "Down", "Left", "Right", "Home", "End",
         "BackSpace", "Delete", "space", "F1", "Alt_L", "F10", "ctrl+a", "ctrl+z", "ctrl+v", "Caps_Lock", "Num_Lock"]
@@ -145,8 +151,10 @@ def rss_kb(pid):
 
 
 class Monkey:
-    def __init__(self, program, seed, work):
+    def __init__(self, program, seed, work, spare_exit=False):
         self.program = program
+        self.spare_exit = spare_exit
+        self.keys = [k for k in KEYS if not (spare_exit and k in ("Alt_L", "F10"))]
         self.rng = random.Random(seed)
         self.work = work
         self.desk = Desktop()
@@ -182,7 +190,7 @@ class Monkey:
     def start(self):
         self.process = subprocess.Popen([self.program], stdout=self.log, stderr=self.log, env=self.env)
         self.started_at = time.monotonic()
-        self.lifetimes.append([0.0, None, None])
+        self.lifetimes.append([0.0, None, None, []])
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             if self.main_window() is not None and self.main_window()["viewable"]:
@@ -219,6 +227,8 @@ class Monkey:
             life[1] = kb
         if life[1] is not None:
             life[2] = kb
+        if life[0] >= 60 * (len(life[3]) + 1):
+            life[3].append(kb)
 
     def check_alive(self):
         code = self.process.poll()
@@ -262,9 +272,9 @@ class Monkey:
 
     # --- actions ---------------------------------------------------------------
 
-    def point_in(self, window):
+    def point_in(self, window, spared_top=0):
         return (window["x"] + self.rng.randrange(max(1, window["w"])),
-                window["y"] + self.rng.randrange(max(1, window["h"])))
+                window["y"] + spared_top + self.rng.randrange(max(1, window["h"] - spared_top)))
 
     def act(self):
         boxes = self.boxes()
@@ -274,19 +284,19 @@ class Monkey:
         if main is not None and not main["viewable"]:
             return self.bring_back()
         choice = self.rng.choices(
-            ["text", "key", "click", "right", "double", "wheel", "hide", "second", "calculator"],
-            [20, 30, 25, 3, 4, 5, 2, 2, 1])[0]
+            ["text", "key", "click", "right", "double", "wheel", "hide", "second", "calculator", "about", "view"],
+            [20, 30, 25, 3, 4, 5, 2, 2, 1, 1, 1])[0]
         self.count(choice)
         if choice == "text":
             text = "".join(self.rng.choice(TEXT_POOL) for _ in range(self.rng.randint(1, 8)))
             self.trace[-1] += " " + repr(text)
             xdotool("type", "--delay", 15, text)
         elif choice == "key":
-            key = self.rng.choice(KEYS)
+            key = self.rng.choice(self.keys)
             self.trace[-1] += " " + key
             xdotool("key", key)
         elif choice in ("click", "right", "double", "wheel") and main is not None:
-            x, y = self.point_in(main)
+            x, y = self.point_in(main, BARS_HEIGHT if self.spare_exit else 0)
             xdotool("mousemove", x, y)
             if choice == "click":
                 xdotool("click", 1)
@@ -310,6 +320,16 @@ class Monkey:
             xdotool("key", "Escape", "Escape")
             xdotool("key", "Alt_L")
             xdotool("key", "Right", "Right", "Down", "Return")
+        elif choice == "about":
+            # «? → О программе...»: the fourth menu.
+            xdotool("key", "Escape", "Escape")
+            xdotool("key", "Alt_L")
+            xdotool("key", "Right", "Right", "Right", "Down", "Return")
+        elif choice == "view":
+            # «Вид → Строка состояния» or «Панель инструментов»: each turns a bar off or on.
+            xdotool("key", "Escape", "Escape")
+            xdotool("key", "Alt_L")
+            xdotool("key", "Right", "Down", *(["Down"] if self.rng.random() < 0.5 else []), "Return")
 
     def answer_box(self, box):
         how = self.rng.choice(["Return", "Escape", "space", "click"])
@@ -377,14 +397,16 @@ def main():
     parser.add_argument("--minutes", type=float, default=2)
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--work", default=None)
+    parser.add_argument("--memory", action="store_true", help="spare the ways out: one run for the whole time")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
-    print(f"soak: seed {seed} (replay: --seed {seed}), {args.minutes} min", flush=True)
+    print(f"soak: seed {seed} (replay: --seed {seed}), {args.minutes} min"
+          + (", sparing the ways out" if args.memory else ""), flush=True)
     work = args.work or os.environ.get("XDG_RUNTIME_DIR") or "/tmp"
     monkey = None
     events = 0
     try:
-        monkey = Monkey(os.path.abspath(args.program), seed, work)
+        monkey = Monkey(os.path.abspath(args.program), seed, work, spare_exit=args.memory)
         start = time.monotonic()
         last_ping = 0.0
         while time.monotonic() - start < args.minutes * 60:
@@ -435,12 +457,13 @@ def main():
         # resident size at the end within 5 MB of that after its first minute.
         # Shorter runs are only reported: the sanitizers' quarantine of freed
         # memory still fills in the first minutes.
-        for ran, first, last in monkey.lifetimes:
+        for ran, first, last, by_minute in monkey.lifetimes:
             if first is None or last is None or ran < 120:
                 continue
             judged = ran >= MEMORY_JUDGED_AFTER_S
             print(f"soak: a run of {ran / 60:.1f} min: resident memory {first} kB after its first minute, "
-                  f"{last} kB at its end" + ("" if judged else " (not judged: under 9.5 min)"))
+                  f"{last} kB at its end" + ("" if judged else " (not judged: under 9.5 min)")
+                  + f"; minute by minute (kB): {' '.join(map(str, by_minute))}")
             if judged and fault is None and last - first > MEMORY_GROWTH_LIMIT_KB:
                 fault = f"resident memory grew by {last - first} kB (more than {MEMORY_GROWTH_LIMIT_KB} kB)"
     if fault:

@@ -5,7 +5,9 @@
 #     generator check, a benchmark smoke run;
 #  2. the sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer):
 #     every test again, with bounded fuzzing runs and a two-minute monkey
-#     (tools/soak.sh).
+#     (tools/soak.sh);
+#  3. the sanitizer build's end-to-end tests once more, with every core kept
+#     busy by a load generator (tools/loaded.sh --once).
 # First the quick checks of the sources: their format, and every Qt
 # connection to a function naming its context object.
 set -euo pipefail
@@ -24,3 +26,5 @@ CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja \
   -DHS_SANITIZE=ON -DHS_FUZZ=ON -DHS_BUILD_BENCH=OFF -DHS_WERROR=ON
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j2
+
+tools/loaded.sh --once --builds build-sanitize --labels e2e

@@ -344,7 +344,12 @@ def hide_by_keys(frame, pid, keys):
     keys.key("Down")
     item = find(frame, pyatspi.ROLE_MENU_ITEM, "Спрятать")
     if not wait_for(lambda: item.getState().contains(pyatspi.STATE_SHOWING), 10):
-        raise RuntimeError("the menu «Программа» did not open")
+        focused = [f"{n.getRoleName()} '{n.name}'" for n in at.descendants(frame)
+                   if n.getState().contains(pyatspi.STATE_FOCUSED)]
+        bar = [f"'{n.name}'{' selected' if n.getState().contains(pyatspi.STATE_SELECTED) else ''}"
+               for n in at.descendants(frame) if n.getRole() == pyatspi.ROLE_MENU]
+        raise RuntimeError(f"the menu «Программа» did not open (the window: {state(pid)}, active {active(frame)}; "
+                           f"focused: {focused}; menus: {bar})")
     keys.key("Return")
 
 

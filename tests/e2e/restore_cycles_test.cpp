@@ -64,13 +64,14 @@ class RestoreCyclesTest : public QObject {
 
   QString Describe() const {
     const QPoint at = Place();
-    return QStringLiteral("map %1, WM_STATE '%2', hidden %3, minimised %4, active %5, at %6,%7")
+    return QStringLiteral("map %1, WM_STATE '%2', hidden %3, minimised %4, active %5, at %6,%7, desktop %8 of %9")
         .arg(MapState(Id()), WmState(Id()))
         .arg(HiddenState(Id()))
         .arg(dlg_->Window()->isMinimized())
         .arg(dlg_->Window()->isActiveWindow())
         .arg(at.x())
-        .arg(at.y());
+        .arg(at.y())
+        .arg(WindowDesktop(Id()), CurrentDesktop());
   }
 
   // Who has the focus, by the X server, the window manager and Qt.
