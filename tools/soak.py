@@ -142,12 +142,16 @@ def xdotool(*args):
     subprocess.run(["xdotool", *map(str, args)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
 
 
-def rss_kb(pid):
+def memory_kb(pid, field):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
+
+
+def rss_kb(pid):
+    return memory_kb(pid, "VmRSS")
 
 
 class Monkey:
@@ -228,7 +232,7 @@ class Monkey:
         if life[1] is not None:
             life[2] = kb
         if life[0] >= 60 * (len(life[3]) + 1):
-            life[3].append(kb)
+            life[3].append(f"{kb}" + "".join(f"/{memory_kb(self.process.pid, k)}" for k in ("RssAnon", "RssFile")))
 
     def check_alive(self):
         code = self.process.poll()
@@ -463,7 +467,7 @@ def main():
             judged = ran >= MEMORY_JUDGED_AFTER_S
             print(f"soak: a run of {ran / 60:.1f} min: resident memory {first} kB after its first minute, "
                   f"{last} kB at its end" + ("" if judged else " (not judged: under 9.5 min)")
-                  + f"; minute by minute (kB): {' '.join(map(str, by_minute))}")
+                  + f"; minute by minute (kB, resident/anonymous/file-backed): {' '.join(map(str, by_minute))}")
             if judged and fault is None and last - first > MEMORY_GROWTH_LIMIT_KB:
                 fault = f"resident memory grew by {last - first} kB (more than {MEMORY_GROWTH_LIMIT_KB} kB)"
     if fault:
