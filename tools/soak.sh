@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The monkey (tools/soak.py) on a display of its own: Xvfb with openbox as the
 # window manager and trayer as the notification area. Meant for the sanitizer
-# build's program; any report of it is a fault.
+# build's program, where any report of the sanitizers is a fault; the memory
+# run (--memory) is judged on the main build's, whose resident size is the
+# program's own rather than mostly the sanitizers' bookkeeping.
 #   tools/soak.sh PROGRAM [--minutes M] [--seed S] [--memory]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
