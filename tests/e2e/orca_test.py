@@ -203,8 +203,10 @@ class Run:
         # Round to the group: its caption as the focus enters it.
         self.hear("Tab into the group", self.key("Tab"), GROUP + " " + PANEL, r"Давление\.", "выбрано радио-кнопка")
         self.hear("Tab", self.key("Tab"), r"Температура только для чтения текст\.", r"212\.37 выделен")
-        self.hear("Shift+Tab from the button into the group", self.key("Tab", "Tab", "Tab", "Tab", "shift+Tab"),
-                  GROUP + " " + PANEL, "МПа")
+        # Orca passes over a focus that has moved on before it got to it, so
+        # the user hears the button before going back into the group.
+        self.hear("Tab to the button", self.key("Tab", "Tab", "Tab", "Tab"), re.escape(CALCULATE))
+        self.hear("Shift+Tab from the button into the group", self.key("shift+Tab"), GROUP + " " + PANEL, "МПа")
 
     def about_box(self):
         """The About box is a dialog; the main window's title comes back after it."""
