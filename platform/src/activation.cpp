@@ -97,15 +97,7 @@ unsigned long LaunchTime(const QByteArray& id) {
 // Asks the window manager to activate the window as a request the user made
 // at the given time, which it weighs against its focus-stealing rules.
 void RequestActiveWindow(Display* display, Window window, unsigned long time) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 1;  // from an application
-  event.xclient.data.l[1] = static_cast<long>(time);
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XFlush(display);
+  X11AskManager(display, window, "_NET_ACTIVE_WINDOW", {/*from an application*/ 1, static_cast<long>(time)});
 }
 
 // Tells the launcher that the launch it announced is over: "remove: ID=...",

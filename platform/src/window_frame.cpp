@@ -88,13 +88,7 @@ bool Unmapped(Display* display, Window window) {
 // The manager answers a request by setting the property on the window, which
 // is all there is to wait for: read it until it is there.
 std::optional<QMargins> AskForFrameExtents(Display* display, Window window, int waitMs) {
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = window;
-  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-  request.xclient.format = 32;
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-  XFlush(display);
+  X11AskManager(display, window, "_NET_REQUEST_FRAME_EXTENTS", {});
   QElapsedTimer elapsed;
   elapsed.start();
   while (true) {

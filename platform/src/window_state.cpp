@@ -105,15 +105,7 @@ void BringToShownDesktop(const X11Window& x) {
   if (shown.empty() || own.empty() || own.front() == shown.front() ||
       (static_cast<unsigned long>(own.front()) & kAllDesktops) == kAllDesktops)
     return;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = x.window;
-  event.xclient.message_type = XInternAtom(x.display, "_NET_WM_DESKTOP", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = shown.front();
-  event.xclient.data.l[1] = 1;  // from an application
-  XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XFlush(x.display);
+  X11AskManager(x.display, x.window, "_NET_WM_DESKTOP", {shown.front(), /*from an application*/ 1});
 }
 
 // Qt's X11 plugin takes a lost focus as lost only some 400 ms later, in case

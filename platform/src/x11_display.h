@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 
+#include <initializer_list>
 #include <vector>
 
 inline Display* ApplicationX11Display() {
@@ -34,4 +35,18 @@ inline std::vector<long> X11Property(Display* display, Window window, const char
     items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
   if (data != nullptr) XFree(data);
   return items;
+}
+
+// Asks the window manager for something about a window, as EWMH has
+// clients do it: a 32-bit client message to the root window.
+inline void X11AskManager(Display* display, Window window, const char* type, std::initializer_list<long> data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, type, False);
+  event.xclient.format = 32;
+  int i = 0;
+  for (const long item : data) event.xclient.data.l[i++] = item;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
 }
