@@ -142,16 +142,20 @@ def xdotool(*args):
     subprocess.run(["xdotool", *map(str, args)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
 
 
+def menu_by_keys(*keys):
+    """A command of the menu bar by keys: whatever is open closed, Alt takes
+    the menu bar on its first menu, then the keys go to it."""
+    xdotool("key", "Escape", "Escape")
+    xdotool("key", "Alt_L")
+    xdotool("key", *keys)
+
+
 def memory_kb(pid, field):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
             if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
-
-
-def rss_kb(pid):
-    return memory_kb(pid, "VmRSS")
 
 
 class Monkey:
@@ -179,8 +183,8 @@ class Monkey:
         os.chmod(stand_in, 0o755)
         self.env = dict(os.environ, PATH=bin_dir + ":" + os.environ["PATH"])
         self.process = None
-        # Resident size of each run of the program: (seconds it ran, kB after
-        # its first minute, kB last seen).
+        # Resident size of each run of the program: [seconds it ran, kB after
+        # its first minute, kB last seen, what each minute saw].
         self.lifetimes = []
         # The last actions, printed with a fault.
         self.trace = collections.deque(maxlen=30)
@@ -222,7 +226,7 @@ class Monkey:
     def note_memory(self):
         """Notes the running program's resident size (every second)."""
         try:
-            kb = rss_kb(self.process.pid)
+            kb = memory_kb(self.process.pid, "VmRSS")
         except OSError:
             return  # ended meanwhile
         life = self.lifetimes[-1]
@@ -311,29 +315,19 @@ class Monkey:
             else:
                 xdotool("click", "--repeat", self.rng.randint(1, 4), self.rng.choice((4, 5)))
         elif choice == "hide":
-            # «Программа → Спрятать» by keys: Alt takes the menu bar, Down opens
-            # the first menu on its first item, Return chooses it.
-            xdotool("key", "Escape", "Escape")
-            xdotool("key", "Alt_L")
-            xdotool("key", "Down")
-            xdotool("key", "Return")
+            # «Программа → Спрятать»: Down opens the first menu on its first item.
+            menu_by_keys("Down", "Return")
         elif choice == "second":
             self.second_start()
         elif choice == "calculator":
             # «Приложения → Калькулятор»: the third menu of the bar.
-            xdotool("key", "Escape", "Escape")
-            xdotool("key", "Alt_L")
-            xdotool("key", "Right", "Right", "Down", "Return")
+            menu_by_keys("Right", "Right", "Down", "Return")
         elif choice == "about":
             # «? → О программе...»: the fourth menu.
-            xdotool("key", "Escape", "Escape")
-            xdotool("key", "Alt_L")
-            xdotool("key", "Right", "Right", "Right", "Down", "Return")
+            menu_by_keys("Right", "Right", "Right", "Down", "Return")
         elif choice == "view":
             # «Вид → Строка состояния» or «Панель инструментов»: each turns a bar off or on.
-            xdotool("key", "Escape", "Escape")
-            xdotool("key", "Alt_L")
-            xdotool("key", "Right", "Down", *(["Down"] if self.rng.random() < 0.5 else []), "Return")
+            menu_by_keys("Right", "Down", *(["Down"] if self.rng.random() < 0.5 else []), "Return")
 
     def answer_box(self, box):
         how = self.rng.choice(["Return", "Escape", "space", "click"])
