@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -203,16 +204,26 @@ class InstanceRuleTest : public QObject {
     base_.reset();
   }
 
-  // ":N", ":N.0" and "unix:N" name one display.
+  // ":N", ":N.0" and "unix:N" name one display. libxcb 1.16 and later no
+  // longer open "unix:N" at all (Debian 13); there it names no display any
+  // X program could use, and only the other two are started.
   void theDisplayNamedThreeWaysIsOneDisplay() {
     const QString display = qEnvironmentVariable("DISPLAY");
     const QString number = display.mid(display.lastIndexOf(u':') + 1).section(u'.', 0, 0);
+    QStringList later{u':' + number + QStringLiteral(".0")};
+    QProcess probe;
+    probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), QStringLiteral("unix:") + number});
+    QVERIFY(probe.waitForFinished(10000));
+    if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+      later << QStringLiteral("unix:") + number;
+    else
+      qInfo("unix:%s does not open with this X library: not started", qPrintable(number));
     Options options;
     options.runtimeDir = MakeDir(QStringLiteral("runtime"), 0700, false);
     options.display = u':' + number;
     QProcess* first = Start(options);
     QVERIFY(WaitForWindows(1));
-    for (const QString& name : {u':' + number + QStringLiteral(".0"), QStringLiteral("unix:") + number}) {
+    for (const QString& name : later) {
       options.display = name;
       QProcess* later = Start(options);
       QVERIFY2(later->waitForFinished(15000), qPrintable(name));

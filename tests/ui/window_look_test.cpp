@@ -34,6 +34,7 @@
 #include "gui_test_support.h"
 #include "main_window.h"
 #include "parovik_version.h"
+#include "pointer_input.h"
 #include "platform/menu.h"
 #include "platform/tray.h"
 #include "ui/resource_ids.h"
@@ -292,14 +293,17 @@ class WindowLookTest : public QObject {
       for (QAction* top : menuBar->actions())
         if (top->text() == QStringLiteral("&?")) help = top;
       QVERIFY(help != nullptr);
-      QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(help).center());
+      PointerClick(menuBar, menuBar->actionGeometry(help).center());
       QMenu* menu = help->menu();
       QTRY_VERIFY(menu->isVisible());
       QAction* about = nullptr;
       for (QAction* item : menu->actions())
         if (MenuItemId(item) == rid::kAbout) about = item;
       QVERIFY(about != nullptr);
-      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(about).center());
+      // As a hand does: onto the item, then the click (a menu takes no click
+      // that comes where the pointer was when it opened).
+      PointerMove(menu, menu->actionGeometry(about).center());
+      PointerClick(menu, menu->actionGeometry(about).center());
     } else {
       QTest::mouseClick(ToolButton(rid::kAbout), Qt::LeftButton);
     }
