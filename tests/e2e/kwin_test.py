@@ -55,7 +55,8 @@ PROBE = "org.hs.KWinTestProbe"
 QUIET_SECONDS = 1.0
 KWIN = "org.kde.KWin"
 # What a script reports: every window KWin manages, with its place in the
-# stacking order, and the active one.
+# stacking order, and the active one. KWin 6 calls clients windows
+# (windowList, activeWindow); KWin 5 has only the old names.
 PROBE_SCRIPT = """
 (function () {
   function describe(w) {
@@ -64,9 +65,11 @@ PROBE_SCRIPT = """
             minimized: w.minimized, attention: w.demandsAttention, normal: w.normalWindow, stack: w.stackingOrder,
             x: g.x, y: g.y, width: g.width, height: g.height};
   }
-  var active = workspace.activeClient ? String(workspace.activeClient.internalId) : null;
+  var six = typeof workspace.windowList === "function";
+  var list = six ? workspace.windowList() : workspace.clientList();
+  var current = six ? workspace.activeWindow : workspace.activeClient;
   callDBus("%(probe)s", "/Probe", "%(probe)s", "Report", "%(tag)s",
-           JSON.stringify({windows: workspace.clientList().map(describe), active: active}));
+           JSON.stringify({windows: list.map(describe), active: current ? String(current.internalId) : null}));
 })();
 """
 
@@ -80,12 +83,24 @@ function log(what, w) {
   print(line);
   callDBus("%(probe)s", "/Probe", "%(probe)s", "Event", line);
 }
-workspace.clientAdded.connect(function (w) { log("added", w); });
-workspace.clientRemoved.connect(function (w) { log("removed", w); });
-workspace.clientActivated.connect(function (w) { log("activated", w); });
-workspace.clientMinimized.connect(function (w) { log("minimised", w); });
-workspace.clientUnminimized.connect(function (w) { log("unminimised", w); });
-workspace.clientDemandsAttentionChanged.connect(function (w, set) { log("attention " + set, w); });
+if (typeof workspace.windowList === "function") {
+  // KWin 6: a minimise and a demand for attention are signals of the window.
+  var watch = function (w) {
+    w.minimizedChanged.connect(function () { log(w.minimized ? "minimised" : "unminimised", w); });
+    w.demandsAttentionChanged.connect(function () { log("attention " + w.demandsAttention, w); });
+  };
+  workspace.windowList().forEach(watch);
+  workspace.windowAdded.connect(function (w) { log("added", w); watch(w); });
+  workspace.windowRemoved.connect(function (w) { log("removed", w); });
+  workspace.windowActivated.connect(function (w) { log("activated", w); });
+} else {
+  workspace.clientAdded.connect(function (w) { log("added", w); });
+  workspace.clientRemoved.connect(function (w) { log("removed", w); });
+  workspace.clientActivated.connect(function (w) { log("activated", w); });
+  workspace.clientMinimized.connect(function (w) { log("minimised", w); });
+  workspace.clientUnminimized.connect(function (w) { log("unminimised", w); });
+  workspace.clientDemandsAttentionChanged.connect(function (w, set) { log("attention " + set, w); });
+}
 """
 
 
@@ -158,6 +173,7 @@ class Run:
         self.bus = None
         self.probe = None
         self.scripts = 0
+        self.script_prefix = None
         self.passed = 0
 
     def ok(self, what):
@@ -267,8 +283,19 @@ class Run:
         # dbus-python's introspection cannot tell apart.
         number = int(self.bus.call_blocking(KWIN, "/Scripting", "org.kde.kwin.Scripting", "loadScript", "ss",
                                             (path, name)))
-        self.bus.call_blocking(KWIN, "/%d" % number, "org.kde.kwin.Script", "run", "", ())
+        self.bus.call_blocking(KWIN, self.script_object(number), "org.kde.kwin.Script", "run", "", ())
         return path
+
+    def script_object(self, number):
+        """Where KWin puts a loaded script on the bus: KWin 6 under
+        /Scripting/ScriptN, KWin 5 at /N. Told by the first script, from the
+        nodes /Scripting has then."""
+        if self.script_prefix is None:
+            nodes = self.bus.call_blocking(KWIN, "/Scripting", "org.freedesktop.DBus.Introspectable", "Introspect",
+                                           "", ())
+            self.script_prefix = ("/Scripting/Script" if re.search(r'<node name="Script%d"\s*/>' % number, nodes)
+                                  else "/")
+        return "%s%d" % (self.script_prefix, number)
 
     def windows(self):
         """KWin's windows and its active window, from a script of its own;
@@ -312,7 +339,8 @@ class Run:
         with activation requests of its own (a token for its surface, then
         xdg_activation_v1.activate), which KWin carries out some
         milliseconds later: a minimise or a new window within those is
-        undone or loses the focus again."""
+        undone or loses the focus again. (Qt 6.8's sends none; waiting costs
+        it only the quiet second.)"""
         def settled():
             return ((self.main_window() or {}).get("active") and
                     time.monotonic() - self.probe.last_event >= QUIET_SECONDS)
