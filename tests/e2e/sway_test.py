@@ -7,10 +7,11 @@ Input is real input through the compositor: keys from wtype's virtual
 keyboard, clicks with the seat's cursor (swaymsg seat - cursor ...). A
 headless sway has no input devices, so its seat would offer clients neither
 a pointer nor a keyboard: wayvnc runs for the whole test only for its virtual
-pointer and keyboard, which give the seat both. What the compositor shows
-(windows, focus, urgency, workspaces) is read from sway's tree; the
-program's widgets and waybar's tray and menu through AT-SPI; the tray's items
-from waybar's StatusNotifierWatcher on D-Bus.
+pointer and keyboard, which give the seat both (with a viewer of ours
+connected, since newer wayvnc makes them only for a viewer). What the
+compositor shows (windows, focus, urgency, workspaces) is read from sway's
+tree; the program's widgets and waybar's tray and menu through AT-SPI; the
+tray's items from waybar's StatusNotifierWatcher on D-Bus.
 
 Usage: sway_test.py SCENARIO PROGRAM [LAUNCHER]
   no-tray            Hide with no bar: the box «Ошибка добавления
@@ -27,7 +28,10 @@ Usage: sway_test.py SCENARIO PROGRAM [LAUNCHER]
                      from a launcher (the second start asks sway for one):
                      the same, exit 0, one window.
   activation-focus   The same with "focus_on_window_activation focus": the
-                     window gets the focus and its workspace is shown.
+                     window gets the focus and its workspace is shown; with
+                     no token from a launcher, from sway 1.10 on, it is
+                     marked urgent instead (the token sway gave the second
+                     start came from no focused surface).
   hidden-second-start  Hidden to waybar's tray, a second start (from the
                      launcher with a token, and plainly with none) brings the
                      window back and the icon goes.
@@ -37,8 +41,11 @@ import glob
 import json
 import os
 import signal
+import socket
+import struct
 import subprocess
 import sys
+import threading
 import time
 
 import dbus
@@ -113,6 +120,8 @@ class Desktop:
         self.app = None
         self.frame = None
         self.frame_size = None
+        self.viewer = None  # our VNC connection to wayvnc
+        self.sway_version = None  # (major, minor)
         self.bus = dbus.SessionBus()
 
     # --- processes ---------------------------------------------------------
@@ -126,6 +135,12 @@ class Desktop:
         return process
 
     def stop(self):
+        if self.viewer is not None:
+            try:
+                self.viewer.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass  # wayvnc is gone already
+            self.viewer.close()
         for _, process in reversed(self.procs):
             if process.poll() is None:
                 process.send_signal(signal.SIGTERM)
@@ -179,7 +194,8 @@ class Desktop:
         found = until(sockets, 30, "sway starts")
         os.symlink(found[0], os.path.join(self.runtime, SOCKET))
         self.env.update(WAYLAND_DISPLAY=SOCKET, SWAYSOCK=ipc)
-        until(lambda: self.msg("-t", "get_version"), 20, "sway answers on its IPC socket")
+        version = until(lambda: self.msg("-t", "get_version"), 20, "sway answers on its IPC socket")
+        self.sway_version = (version["major"], version["minor"])
         outputs = self.msg("-t", "get_outputs")
         mode = outputs[0]["current_mode"] if outputs else {}
         require((mode.get("width"), mode.get("height")) == OUTPUT_SIZE,
@@ -230,7 +246,13 @@ class Desktop:
 
     # --- input -----------------------------------------------------------------
     def start_input(self):
-        self.spawn("wayvnc", ["wayvnc", "--unix-socket", os.path.join(self.runtime, "wayvnc.sock")])
+        """wayvnc, and a VNC viewer of ours on its socket for the whole test:
+        wayvnc 0.5 makes its pointer and keyboard when it starts, newer ones
+        (0.9) a pair for each viewer, for as long as it stays connected."""
+        path = os.path.join(self.runtime, "wayvnc.sock")
+        self.spawn("wayvnc", ["wayvnc", "--unix-socket", path])
+        self.viewer = until(lambda: vnc_socket(path), 20, "wayvnc listens on its socket")
+        vnc_view(self.viewer)
         until(lambda: any(s["capabilities"] == 3 for s in self.msg("-t", "get_seats")), 20,
               "the seat has a pointer and a keyboard (wayvnc's)")
 
@@ -337,6 +359,61 @@ class Desktop:
         check(not at.alerts(), f"{what}: no message box")
 
 
+# --- a VNC viewer -------------------------------------------------------------------
+
+def vnc_socket(path):
+    """A connection to the VNC server's Unix socket path, or None while it
+    does not listen yet."""
+    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        sock.connect(path)
+    except OSError:
+        sock.close()
+        return None
+    return sock
+
+
+def vnc_view(sock):
+    """On a connection to wayvnc, a viewer with no authentication (RFB 3.8)
+    as far as the server's first message (ServerInit). It asks for no frames;
+    what the server sends unasked (its clipboard) is read and dropped, so that
+    the server never waits on us."""
+    sock.settimeout(10)
+
+    def read(count):
+        data = b""
+        while len(data) < count:
+            chunk = sock.recv(count - len(data))
+            if not chunk:
+                require(False, "wayvnc keeps the VNC connection open")
+            data += chunk
+        return data
+
+    version = read(12)
+    require(version.startswith(b"RFB 003."), f"wayvnc speaks RFB 3 ({version!r})")
+    sock.sendall(b"RFB 003.008\n")
+    types = read(read(1)[0])
+    require(1 in types, f"wayvnc lets a viewer in with no authentication (security types {list(types)})")
+    sock.sendall(bytes([1]))
+    result = struct.unpack(">I", read(4))[0]
+    require(result == 0, f"wayvnc accepts the viewer (security result {result})")
+    sock.sendall(bytes([1]))  # ClientInit: shared
+    size = struct.unpack(">HH", read(4))
+    read(16)  # the pixel format
+    read(struct.unpack(">I", read(4))[0])  # the desktop's name
+    require(size == OUTPUT_SIZE, f"wayvnc shows the whole output to the viewer ({size})")
+    sock.settimeout(None)
+
+    def drain():
+        try:
+            while sock.recv(4096):
+                pass
+        except OSError:
+            pass  # closed at the end
+
+    threading.Thread(target=drain, daemon=True).start()
+
+
 # --- waybar's side, through AT-SPI ---------------------------------------------------
 
 def waybar_nodes(role):
@@ -401,11 +478,23 @@ def menu_choose(d, name):
 # --- the window's own controls ------------------------------------------------------
 
 def focused(frame):
-    """What has the keyboard focus in the window: role, name, description."""
-    for node in descendants(frame):
-        if node.getState().contains(pyatspi.STATE_FOCUSED):
-            return node.getRoleName(), node.name, node.description
-    return None
+    """What has the keyboard focus in the window: role, name, description.
+    What is not shown cannot have it: a unit list's popup, closed, is passed
+    over with its items, since Qt 6.8 tells its current item as focused
+    whether the list has the focus or not."""
+    def shown_focused(node):
+        for child in children(node):
+            if child is None or not showing(child):
+                continue
+            if child.getState().contains(pyatspi.STATE_FOCUSED):
+                return child
+            found = shown_focused(child)
+            if found is not None:
+                return found
+        return None
+
+    node = shown_focused(frame)
+    return (node.getRoleName(), node.name, node.description) if node is not None else None
 
 
 def calculate_from_keyboard(d):
@@ -517,14 +606,17 @@ def activation(d, focus):
     d.switch_workspace(2)
     code = d.second_start("no-token")
     check(code == 0, f"a second start with no token exits 0 (exit code {code})")
-    # With no token from a launcher the second start asks sway for one; sway
-    # grants it, and the activation follows the same setting.
-    if focus:
+    # With no token from a launcher the second start asks sway for one, with
+    # no surface and no input event; sway grants it. Up to 1.9 the activation
+    # follows the setting; from 1.10 on such a token may only mark the window
+    # urgent, whatever the setting (swaywm/sway#7880).
+    if focus and d.sway_version < (1, 10):
         until(lambda: (d.main_view() or {}).get("focused"), 20,
               "with no token, «focus_on_window_activation focus» gives the window the focus")
         check(d.focused_workspace() == "1", f"its workspace 1 is shown (focused: {d.focused_workspace()})")
     else:
-        until(lambda: (d.main_view() or {}).get("urgent"), 20, "with no token the window is marked urgent")
+        setting = "even with «focus_on_window_activation focus» (sway 1.10 and later)" if focus else "(sway's default)"
+        until(lambda: (d.main_view() or {}).get("urgent"), 20, f"with no token the window is marked urgent {setting}")
         check(d.focused_workspace() == "2" and not d.main_view()["focused"],
               f"the focus stays on workspace 2 (focused: {d.focused_workspace()})")
     check(holds(lambda: len(d.views()) == 1 and d.app.poll() is None, 1),
