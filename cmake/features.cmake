@@ -46,7 +46,7 @@ if(TARGET Qt6::GuiPrivate)
   endif()
 endif()
 hs_feature(HS_QT_GUI_PRIVATE qt6-base-private-dev
-           "placement in the screen's own pixels, the accessibility mending, the Wayland lock keys and activation token")
+           "placement in the screen's own pixels, dropping focus events a screen reader would misread, the Wayland lock keys and activation token")
 
 find_package(Qt6 QUIET COMPONENTS DBus)
 set(HS_QT_DBUS OFF)
