@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""The real program under GNOME Shell 43: a headless Wayland session of its
-own (no X server, no Xwayland), run by gnome_shell_test.sh inside a private
-D-Bus session with its own HOME and XDG directories.
+"""The real program under GNOME Shell (43 on Debian 12, 48 on Debian 13): a
+headless Wayland session of its own (no X server, no Xwayland), run by
+gnome_shell_test.sh inside a private D-Bus session with its own HOME and XDG
+directories.
 
 Usage: gnome_shell_test.py PROGRAM DESKTOP_FILE UNIT_SHIM WORK_DIR
 
@@ -20,12 +21,13 @@ Cases, on one first instance in this order:
               focused.
   no token    covered as above; a start with no startup token exits 0,
               leaves one window, which asks for attention and does not take
-              the focus.
+              the focus; the shell says the window is ready.
   hide        with no notification area, «Спрятать» (the menu by keys)
               shows «Ошибка добавления пиктограммы!»; Return ends the box;
               the window is then shown, not minimised and focused.
 """
 
+import gettext
 import json
 import os
 import re
@@ -75,7 +77,11 @@ bus = dbus.SessionBus()
 
 
 def shell_eval(script):
-    """Runs JavaScript in the shell; answers its JSON result decoded."""
+    """Runs JavaScript in the shell; answers its JSON result decoded. The
+    script runs in the scope of the shell's D-Bus service, which has the
+    shell's Main, Gio, GLib, Meta and Shell at hand in GNOME 43 (where
+    imports.ui.main also works) and in GNOME 48 (whose modules have no
+    imports.ui)."""
     shell = bus.get_object("org.gnome.Shell", "/org/gnome/Shell")
     ok, result = shell.Eval(script, dbus_interface="org.gnome.Shell")
     if not ok:
@@ -137,9 +143,16 @@ def on_top(window):
 
 
 def notifications():
-    """The message tray's notifications, as «source: title» lines."""
-    return shell_eval("""[].concat(...imports.ui.main.messageTray.getSources().map(
-        s => s.notifications.map(n => s.title + ": " + n.title)))""")
+    """The message tray's notifications, as [source, title, body] (the body
+    is bannerBodyText in GNOME 43, body in GNOME 48)."""
+    return shell_eval("""[].concat(...Main.messageTray.getSources().map(
+        s => s.notifications.map(n => [s.title, n.title, n.body ?? n.bannerBodyText ?? ''])))""")
+
+
+def ready_notice():
+    """What the shell says of a window that asks for attention, in the
+    shell's own words (its translation differs between releases)."""
+    return gettext.translation("gnome-shell", fallback=True).gettext("“%s” is ready") % at.TITLE
 
 
 def start_shell():
@@ -164,7 +177,7 @@ def start_shell():
           env=dict(os.environ, XDG_SESSION_TYPE="wayland", NO_AT_BRIDGE="1", LD_PRELOAD=unit_shim), start_new_session=True)
 
     def ready():
-        return shell_eval("!imports.ui.main.layoutManager._startingUp")
+        return shell_eval("!Main.layoutManager._startingUp")
 
     if not wait_for(ready, 60):
         raise RuntimeError("the shell did not start")
@@ -172,13 +185,12 @@ def start_shell():
     # overview the shell opens once it has started goes, as it does on a
     # user's first key.
     shell_eval("""(() => {
-        const Gio = imports.gi.Gio;
         new Gio.Settings({schema_id: 'org.gnome.desktop.interface'}).set_boolean('enable-animations', false);
         return true; })()""")
 
     def overview_closed():
         return shell_eval("""(() => {
-            const overview = imports.ui.main.overview;
+            const overview = Main.overview;
             if (overview.visible && !overview.animationInProgress)
                 overview.hide();
             return !overview.visible; })()""")
@@ -235,8 +247,7 @@ def launch_from_shell(keys):
 
 def bind_launch_key():
     shell_eval(f"""(() => {{
-        const {{Shell}} = imports.gi;
-        imports.ui.main.wm.setCustomKeybindingHandler('switch-to-application-1',
+        Main.wm.setCustomKeybindingHandler('switch-to-application-1',
             Shell.ActionMode.NORMAL, () => Shell.AppSystem.get_default().lookup_app('{APP_ID}.desktop')
                 .open_new_window(-1));
         return true; }})()""")
@@ -331,7 +342,8 @@ def case_no_token(pid):
         check(count == 1 and len(at.frames()) == 1,
               f"one window afterwards ({count} in the shell, {len(at.frames())} through AT-SPI)")
         check(bool(asked), f"the window asks for attention ({state(pid)})")
-        log(f"a start with no token: notifications {notifications()}")
+        told = wait_for(lambda: any(n[2] == ready_notice() for n in notifications()), 5)
+        check(bool(told), f"the shell says «{ready_notice()}»" + ("" if told else f" (it says {notifications()})"))
         check(window_of("Flower")["focused"], "the window does not take the focus from weston-flower's")
     finally:
         uncover(flower)
@@ -379,7 +391,9 @@ def case_hide(pid, frame, keys, how, hide):
           f"{boxes(pid)}; the main window: {state(pid)})")
     if not shown:
         return
-    log(f"{how}: with the box up the main window is {state(pid)}")
+    main = main_window(pid) or {}
+    log(f"{how}: with the box up the main window is {state(pid)}, at {main.get('x')},{main.get('y')} "
+        f"{main.get('width')}x{main.get('height')}")
     keys.key("Return")
     gone = wait_for(lambda: not at.alerts() and not boxes(pid), 10)
     check(bool(gone), f"{how}: Return ends the box")

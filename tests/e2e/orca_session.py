@@ -47,6 +47,14 @@ SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)?\s*(?:\{.*\})?\s*
 QUEUED = "EVENT MANAGER: Queueing "
 DEQUEUED = "EVENT MANAGER: Dequeued "
 PRUNED = "EVENT MANAGER: Pruning "
+# The last line Orca writes before it waits for events: Orca 43 starts the
+# AT-SPI registry, Orca 48 its main loop.
+READY = ("ORCA: Starting ATSPI registry", "ORCA: Starting Atspi main event loop")
+# What Orca 48 writes on timers of its own, whatever the input: its generator
+# clears a cache every 2 s, and 2.5 s after its queue empties it looks for
+# the script to use. None of it comes of the last input, so Orca is quiet
+# all the same.
+HOUSEKEEPING = re.compile(r" - (GENERATOR: Clearing cache\.|SCRIPT MANAGER: Active script is: )")
 
 # Another application's window, as a desktop always has one (the terminal a
 # second start is typed in): the window manager gives it the focus when the
@@ -71,6 +79,18 @@ TRAY_OWNED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tray_owne
 
 class SetupError(Exception):
     pass
+
+
+def orca_version():
+    """Orca's major version (43 on Debian 12, 48 on Debian 13): what Orca
+    says and how it takes its keys changed between them."""
+    ask = ("import sys; sys.path.insert(1, '/usr/lib/python3/dist-packages'); "
+           "from orca import orca_platform; print(orca_platform.version)")
+    found = subprocess.run(["/usr/bin/python3", "-c", ask], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           text=True).stdout.strip()
+    if not re.match(r"\d+\.", found):
+        raise SetupError(f"Orca's version is not known ({found!r})")
+    return int(found.split(".")[0])
 
 
 def read_line(fd, seconds):
@@ -269,8 +289,9 @@ class Desktop:
                 self.debug_log.write(line + "\n")
                 with self.lock:
                     self.lines.append(line)
-                    self.last_line = time.monotonic()
-                    if "ORCA: Starting ATSPI registry" in line:
+                    if line.strip() and not HOUSEKEEPING.search(line):
+                        self.last_line = time.monotonic()
+                    if any(marker in line for marker in READY):
                         self.orca_ready = True
                     if QUEUED in line:
                         self.pending += 1

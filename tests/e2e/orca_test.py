@@ -12,7 +12,7 @@ import re
 import subprocess
 import sys
 
-from orca_session import OTHER_TITLE, Desktop, SetupError, wait_until
+from orca_session import OTHER_TITLE, Desktop, SetupError, orca_version, wait_until
 
 # AT-SPI finds the accessibility bus when it is first used: imported once the
 # run's buses are up (main).
@@ -33,17 +33,24 @@ OTHER = re.escape(OTHER_TITLE)
 GROUP = re.escape("1. Выберите независимую переменную и задайте ее значение")
 CALCULATE = "2. Нажмите здесь, чтобы выполнить расчет"
 # Orca's words (ru): a frame, a dialog, a panel (the group), text, read-only,
-# selected, an alert, a radio button, the status bar.
+# selected, an alert, a radio button.
 FRAME, DIALOG, PANEL = "рамка", "диалог", "панель"
-ALERT, STATUS_BAR = "тревога", "строка состояния"
+ALERT = "тревога"
+# The status bar's role: Orca 43 takes role names from ATK's table, whose
+# "statusbar" has a Russian name; Orca 48 from AT-SPI's, whose "status bar"
+# at-spi2-core's Russian catalogue leaves in English.
+STATUS_BAR = {43: "строка состояния", 48: "status bar"}
 # What Orca says when text that was selected is deleted.
 DELETED = "Выбранное удалено"
 
 
 class Run:
-    def __init__(self, desktop, program):
+    def __init__(self, desktop, program, orca):
         self.d = desktop
         self.program = program
+        # Orca 48 and later as 48.
+        self.orca = 43 if orca < 48 else 48
+        self.status_bar_role = STATUS_BAR[self.orca]
 
     # --- hearing -------------------------------------------------------------
 
@@ -68,6 +75,13 @@ class Run:
     def key(self, *keys):
         return lambda: self.d.key(*keys)
 
+    def radio(self, mode):
+        """A radio button given the focus: Orca 43 says its name, then its
+        state and role; Orca 48 all of it at once."""
+        if self.orca == 43:
+            return [mode + r"\.", "выбрано радио-кнопка"]
+        return [mode + r" выбрано радио-кнопка\."]
+
     # --- what the accessibility tree has ---------------------------------------
 
     def window(self):
@@ -75,18 +89,25 @@ class Run:
 
     def focused(self):
         """The accessible that has the focus in the program, or None."""
-        for frame in at.frames() + at.alerts():
-            for node in descendants(frame):
-                if node.getState().contains(pyatspi.STATE_FOCUSED):
-                    return node
+        found = self.all_focused()
+        return found[0] if found else None
+
+    def all_focused(self):
+        """Every accessible of the program that claims the focus, in the
+        order a screen reader looking for the focus meets them."""
+        return [node for frame in at.frames() + at.alerts() for node in descendants(frame)
+                if node.getState().contains(pyatspi.STATE_FOCUSED)]
+
+    def pane(self, name):
+        """The status bar's pane whose accessible name starts with name, or None."""
+        for node in descendants(self.window()):
+            if node.getRole() == pyatspi.ROLE_LABEL and node.name.startswith(name):
+                return node
         return None
 
     def pane_text(self, name):
-        window = self.window()
-        for node in descendants(window):
-            if node.getRole() == pyatspi.ROLE_LABEL and node.name.startswith(name):
-                return at.text_of(node)
-        return None
+        node = self.pane(name)
+        return at.text_of(node) if node is not None else None
 
     # --- the cases -----------------------------------------------------------
 
@@ -98,35 +119,74 @@ class Run:
         window = self.window()
         check(window is not None and window.getRole() == pyatspi.ROLE_FRAME,
               f"the main window is a frame ({window and window.getRoleName()})")
+        # A screen reader that starts, or loses track, takes the first control
+        # that claims the focus for the focus.
+        claims = [(n.getRoleName(), n.name) for n in self.all_focused()]
+        check(claims == [("radio button", "Температура")], f"only the focused control claims the focus ({claims})")
 
     def status_bar(self):
         """Orca's status bar command reads what every pane shows; a lock that
-        is off says so, and Caps Lock on shows in its pane."""
+        is off says so, and Caps Lock on shows in its pane. Orca 43 reads each
+        pane by its name; Orca 48 by the text it shows (the name only where it
+        shows none) and passes over a pane that shows nothing: of these, the
+        time and a lock that is on."""
         read = lambda: self.d.orca_key("KP_Enter", 2)  # noqa: E731
-        self.hear("the status bar", read, STATUS_BAR, r"Подсказка\.", r"Num Lock: выключен\.",
-                  r"Caps Lock: выключен\.", r"Scroll Lock: выключен\.", r"Время: \d\d:\d\d:\d\d\.")
+        if self.orca == 43:
+            self.hear("the status bar", read, self.status_bar_role, r"Подсказка\.", r"Num Lock: выключен\.",
+                      r"Caps Lock: выключен\.", r"Scroll Lock: выключен\.", r"Время: \d\d:\d\d:\d\d\.")
+        else:
+            said = self.hear("the status bar", read, self.status_bar_role, r"\b\d\d:\d\d:\d\d\.")
+            self.never("the status bar", said, "NUM", "CAPS", "SCRL")
         for lock, shown in [("on", "CAPS"), ("off", "")]:
             self.d.key("Caps_Lock")
             check(wait_until(lambda: self.pane_text("Caps Lock") == shown, 10),
                   f"Caps Lock {lock}: its pane shows {shown!r}")
             self.d.settle()
-            self.hear(f"the status bar, Caps Lock {lock}", read, STATUS_BAR,
-                      r"Caps Lock: " + (shown or "выключен") + r"\.")
+            if self.orca == 43:
+                self.hear(f"the status bar, Caps Lock {lock}", read, self.status_bar_role,
+                          r"Caps Lock: " + (shown or "выключен") + r"\.")
+            elif shown:
+                self.hear(f"the status bar, Caps Lock {lock}", read, self.status_bar_role, r"\bCAPS\.",
+                          r"\b\d\d:\d\d:\d\d\.")
+            else:
+                said = self.hear(f"the status bar, Caps Lock {lock}", read, self.status_bar_role,
+                                 r"\b\d\d:\d\d:\d\d\.")
+                self.never(f"the status bar, Caps Lock {lock}", said, "CAPS")
 
     def menus(self):
-        """The menus by Alt and the arrows, each item's prompt in the status bar."""
+        """The menus by Alt and the arrows, each item's prompt in the status
+        bar. Orca 43 reads it there by its status bar command while the menu
+        is open. Orca 48 on X11 cannot: it takes its commands by key grabs,
+        which the open menu's grab of the keyboard overrides, so the keys
+        would go to the menu and choose the item; there the prompt is checked
+        where any screen reader finds it, in the pane's accessible name."""
         self.hear("Alt", self.key("Alt"), r"Программа")
         self.hear("Down into «Программа»", self.key("Down"), r"Спрятать")
-        self.hear("the prompt of «Спрятать»", lambda: self.d.orca_key("KP_Enter", 2),
-                  STATUS_BAR, r"Подсказка: Свернуть программу к часам\.")
+        self.prompt("«Спрятать»", "Свернуть программу к часам")
         self.hear("Down", self.key("Down"), r"Выход")
-        self.hear("the prompt of «Выход»", lambda: self.d.orca_key("KP_Enter", 2),
-                  STATUS_BAR, r"Подсказка: Выход из программы\.")
+        self.prompt("«Выход»", "Выход из программы")
         self.hear("Right to «Вид»", self.key("Right"), r"Строка состояния")
         self.hear("Escape twice", self.key("Escape", "Escape"), "Температура", "выбрано радио-кнопка")
         # The menu's prompt goes with the menu.
-        self.hear("the status bar after the menu", lambda: self.d.orca_key("KP_Enter", 2),
-                  STATUS_BAR, r"Подсказка\.", r"Num Lock")
+        if self.orca == 43:
+            self.hear("the status bar after the menu", lambda: self.d.orca_key("KP_Enter", 2),
+                      self.status_bar_role, r"Подсказка\.", r"Num Lock")
+        else:
+            said = self.hear("the status bar after the menu", lambda: self.d.orca_key("KP_Enter", 2),
+                             self.status_bar_role, r"\b\d\d:\d\d:\d\d\.")
+            self.never("the status bar after the menu", said, "Свернуть программу", "Выход из программы")
+        check(wait_until(lambda: self.pane("Подсказка").name == "Подсказка", 10),
+              f"after the menu the prompt's pane is empty ({self.pane('Подсказка').name!r})")
+
+    def prompt(self, item, text):
+        """The prompt of the menu item selected, in the status bar."""
+        if self.orca == 43:
+            self.hear(f"the prompt of {item}", lambda: self.d.orca_key("KP_Enter", 2),
+                      self.status_bar_role, "Подсказка: " + re.escape(text) + r"\.")
+            return
+        name = "Подсказка: " + text
+        check(wait_until(lambda: self.pane("Подсказка").name == name, 10),
+              f"the prompt of {item}: the pane is named {name!r} ({self.pane('Подсказка').name!r})")
 
     def mode_changes(self):
         """The arrow keys in the radio group change the mode: the new value's
@@ -142,7 +202,7 @@ class Run:
                 self.never(f"{key} to «{mode}»", said, DELETED, "только для чтения")
                 check(bool(said) and said[0].startswith(mode),
                       f"{key} to «{mode}»: the first thing said names it ({said[:1]})")
-                self.hear(f"back to the radio «{mode}»", self.key(*back), mode + r"\.", "выбрано радио-кнопка")
+                self.hear(f"back to the radio «{mode}»", self.key(*back), *self.radio(mode))
 
     def not_a_number(self):
         """"Please enter a number.": an alert, and after OK the focus is in the
@@ -177,7 +237,7 @@ class Run:
         """2 МПа: the unit chosen, the value typed, Enter; every result by Tab
         with its name, its whole value and its unit, and the group's caption
         as the focus enters the group again."""
-        self.hear("Shift+Tab to the radio", self.key("shift+Tab"), r"Температура\.", "выбрано радио-кнопка")
+        self.hear("Shift+Tab to the radio", self.key("shift+Tab"), *self.radio("Температура"))
         self.hear("Down to «Давление»", self.key("Down"), r"Давление текст\.", r"1000 выделен")
         self.hear("Tab", self.key("Tab"), "°С")
         self.hear("Tab", self.key("Tab"), "Па", "Единица давления")
@@ -201,12 +261,15 @@ class Run:
             self.hear(f"Tab to {name}", self.key("Tab"), name + r" только для чтения текст\.",
                       re.escape(value) + " выделен", unit)
         # Round to the group: its caption as the focus enters it.
-        self.hear("Tab into the group", self.key("Tab"), GROUP + " " + PANEL, r"Давление\.", "выбрано радио-кнопка")
+        self.hear("Tab into the group", self.key("Tab"), GROUP + " " + PANEL, *self.radio("Давление"))
         self.hear("Tab", self.key("Tab"), r"Температура только для чтения текст\.", r"212\.37 выделен")
         # Orca passes over a focus that has moved on before it got to it, so
         # the user hears the button before going back into the group.
         self.hear("Tab to the button", self.key("Tab", "Tab", "Tab", "Tab"), re.escape(CALCULATE))
-        self.hear("Shift+Tab from the button into the group", self.key("shift+Tab"), GROUP + " " + PANEL, "МПа")
+        # Orca 48 reads a list that gets the focus with no context around it,
+        # so it does not tell the group entered there.
+        into_group = [GROUP + " " + PANEL, "МПа"] if self.orca == 43 else ["МПа", "Единица давления"]
+        self.hear("Shift+Tab from the button into the group", self.key("shift+Tab"), *into_group)
 
     def about_box(self):
         """The About box is a dialog; the main window's title comes back after it."""
@@ -219,7 +282,20 @@ class Run:
         check(box is not None and box.getRole() == pyatspi.ROLE_DIALOG,
               f"the About box is a dialog ({box and box.getRoleName()})")
         self.never("the About box", said, FRAME)
-        self.hear("OK", self.key("Return"), TITLE + " " + FRAME, "МПа")
+        # Orca 48 tells a window that becomes active only if it had not
+        # already found it active when it took the key that closed the box,
+        # which is as the box and the key race; and the list that gets the
+        # focus back it reads with no context.
+        back = [TITLE + " " + FRAME, "МПа"] if self.orca == 43 else ["МПа", "Единица давления"]
+        said = self.hear("OK", self.key("Return"), *back)
+        self.never("after the About box", said, "About Parovik")
+
+        def back_in_the_window():
+            return self.window().getState().contains(pyatspi.STATE_ACTIVE) and any(
+                n.getRole() == pyatspi.ROLE_COMBO_BOX and n.name == "МПа" for n in self.all_focused())
+
+        check(wait_until(back_in_the_window, 10), "after the About box the main window is active, the focus on «МПа» "
+              f"({[(n.getRoleName(), n.name) for n in self.all_focused()]})")
 
     def back_from_the_tray(self):
         """Hidden to the tray and back by a double click on the icon: the
@@ -288,7 +364,7 @@ def main(program, log_dir):
             os.environ.update(desktop.client_env())
             import pyatspi  # noqa: F811
             import atspi_util as at  # noqa: F811
-            run = Run(desktop, program)
+            run = Run(desktop, program, orca_version())
             run.start()
             for case in (run.status_bar, run.menus, run.mode_changes, run.not_a_number, run.range_message,
                          run.calculation, run.about_box, run.back_from_the_tray, run.second_start):
