@@ -172,8 +172,7 @@ bool TellsOfAFocusNobodyHas(const QAccessibleEvent* event) {
   return QApplication::focusWidget() != widget;
 }
 
-void Update(QAccessibleEvent* event) {
-  if (TellsOfAFocusNobodyHas(event)) return;
+void PassOn(QAccessibleEvent* event) {
   if (previousHandler != nullptr) {
     previousHandler(event);
     return;
@@ -181,6 +180,40 @@ void Update(QAccessibleEvent* event) {
   if (QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration())
     if (QPlatformAccessibility* accessibility = integration->accessibility())
       accessibility->notifyAccessibilityUpdate(event);
+}
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+// A focus given back for a moment is no focus either: when a message box
+// closes, Qt gives the focus back to where it was, and the handler that
+// showed the box then moves it on (to the field at fault) before returning.
+// Qt 6.8 (not 6.4) sometimes tells the first of those without telling it
+// lost again, and Orca then reads a control the user never reached. So a
+// widget's focus is told once the handler under way is done, if the widget
+// still has it. (Qt 6.4 tells both, and Orca 43 wants the focus told first.)
+void TellFocusWhenSettled(QWidget* widget) {
+  QMetaObject::invokeMethod(
+      widget,
+      [widget] {
+        if (QApplication::focusWidget() != widget) return;
+        QAccessibleEvent focus(widget, QAccessible::Focus);
+        PassOn(&focus);
+      },
+      Qt::QueuedConnection);
+}
+#endif
+
+void Update(QAccessibleEvent* event) {
+  if (TellsOfAFocusNobodyHas(event)) return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  if (event->type() == QAccessible::Focus && event->child() < 0 && QApplication::activeModalWidget() == nullptr)
+    if (auto* widget = qobject_cast<QWidget*>(event->object()); widget != nullptr && widget->window() != widget &&
+                                                                qobject_cast<QMenu*>(widget) == nullptr &&
+                                                                qobject_cast<QMenuBar*>(widget) == nullptr) {
+      TellFocusWhenSettled(widget);
+      return;
+    }
+#endif
+  PassOn(event);
 }
 #endif
 
