@@ -34,9 +34,9 @@
 #include "gui_test_support.h"
 #include "main_window.h"
 #include "parovik_version.h"
-#include "pointer_input.h"
 #include "platform/menu.h"
 #include "platform/tray.h"
+#include "pointer_input.h"
 #include "ui/resource_ids.h"
 #include "ui/saturation_dlg.h"
 
