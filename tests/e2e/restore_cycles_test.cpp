@@ -188,10 +188,39 @@ class RestoreCyclesTest : public QObject {
       other.activateWindow();
       QVERIFY2(WaitFor([&] { return other.isActiveWindow(); }), qPrintable(Describe()));
     } else {
+      // The user turns to another desktop once the window is settled as the
+      // row before left it (active for Qt and for the manager, five looks in
+      // a row): an activation still on its way would bring the manager back
+      // to the window's desktop.
+      int settled = 0;
+      QVERIFY2(WaitFor([&] {
+                 const bool active =
+                     dlg_->Window()->isActiveWindow() &&
+                     Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})
+                             .section(u'#', 1)
+                             .trimmed()
+                             .toULongLong(nullptr, 16) == Id();
+                 settled = active ? settled + 1 : 0;
+                 return settled >= 5;
+               }),
+               qPrintable(FocusReport()));
       const QString before = CurrentDesktop();
       QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+Right")}));
-      QVERIFY2(WaitFor([&] { return CurrentDesktop() != before && MapState(Id()) == QStringLiteral("IsUnMapped"); }),
-               qPrintable(Describe() + QStringLiteral(", desktop %1 then %2").arg(before, CurrentDesktop())));
+      // Told apart on failure: the key never reached the manager (one desktop
+      // seen all along), or something brought it back.
+      QStringList seen{before};
+      QVERIFY2(WaitFor([&] {
+                 const QString now = CurrentDesktop();
+                 if (now != seen.last()) seen << now;
+                 return now != before && MapState(Id()) == QStringLiteral("IsUnMapped");
+               }),
+               qPrintable(FocusReport() +
+                          QStringLiteral(", desktops seen %1 of %2")
+                              .arg(seen.join(QStringLiteral(" → ")),
+                                   Run(QStringLiteral("xprop"),
+                                       {QStringLiteral("-root"), QStringLiteral("_NET_NUMBER_OF_DESKTOPS")})
+                                       .section(u'=', 1)
+                                       .trimmed())));
       desktop = CurrentDesktop();
     }
     QProcess second;
