@@ -1,12 +1,10 @@
 #include "platform/dialog_controls.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -100,29 +98,7 @@ class DialogComboBox : public QComboBox {
   Q_OBJECT
 
  public:
-  explicit DialogComboBox(QWidget* parent) : QComboBox(parent) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    // Qt 6.8 (not 6.4) keeps a current item in the closed list's view and
-    // tells a screen reader that this item has the focus while the focus is
-    // elsewhere (Orca then reads a closed list as if it were focused). The
-    // closed list keeps none; opening it makes its current item again.
-    connect(view()->selectionModel(), &QItemSelectionModel::currentChanged, this, &DialogComboBox::ForgetClosedListItem,
-            Qt::QueuedConnection);
-    view()->window()->installEventFilter(this);
-#endif
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Hide && watched == view()->window())
-      QMetaObject::invokeMethod(this, &DialogComboBox::ForgetClosedListItem, Qt::QueuedConnection);
-    return QComboBox::eventFilter(watched, event);
-  }
-
- private:
-  void ForgetClosedListItem() {
-    if (!view()->isVisible() && view()->selectionModel()->currentIndex().isValid()) view()->selectionModel()->clear();
-  }
+  using QComboBox::QComboBox;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {

@@ -108,15 +108,12 @@ void BringToShownDesktop(const X11Window& x) {
   X11AskManager(x.display, x.window, "_NET_WM_DESKTOP", {shown.front(), /*from an application*/ 1});
 }
 
-// Qt 6.4's X11 plugin takes a lost focus as lost only some 400 ms later, in
-// case a FocusIn follows at once. A window hidden and shown again within that
-// time gets the X focus back while Qt, which never saw its focus go, leaves
-// the widgets inactive: no widget would take the keys. Where the server and
-// Qt's focus window agree that the window has the focus, its widgets are made
-// active to match. Qt 6.8 never gets into that state (its focus window is not
-// ours until it activates the widgets itself), so from 6.8 on this is left
-// out; the versions between were not tried and keep it.
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// Qt's X11 plugin takes a lost focus as lost only some 400 ms later, in case
+// a FocusIn follows at once. A window hidden and shown again within that time
+// gets the X focus back while Qt, which never saw its focus go, leaves the
+// widgets inactive: no widget would take the keys. Where the server and Qt's
+// focus window agree that the window has the focus, its widgets are made
+// active to match. Seen with Qt 6.4 and, more rarely, 6.8.
 void MatchActivationToFocus(QWidget* window, const X11Window& x) {
   if (window->isActiveWindow() || QGuiApplication::focusWindow() != window->windowHandle()) return;
   Window focus = 0;
@@ -128,9 +125,6 @@ void MatchActivationToFocus(QWidget* window, const X11Window& x) {
   QApplication::setActiveWindow(window);
   QT_WARNING_POP
 }
-#else
-void MatchActivationToFocus(QWidget*, const X11Window&) {}
-#endif
 
 bool X11ShownNormal(QWidget* window, const X11Window& x, bool manager) {
   return Viewable(x) && (!manager || WmState(x) == NormalState) && Exposed(window) && !window->isMinimized();

@@ -94,9 +94,18 @@ class Run:
 
     def all_focused(self):
         """Every accessible of the program that claims the focus, in the
-        order a screen reader looking for the focus meets them."""
+        order a screen reader looking for the focus meets them, but for the
+        items of closed unit lists (Qt 6.8 marks a closed list's current item
+        focused; see the README)."""
+        def in_closed_list(node):
+            parent = node.parent
+            while parent is not None:
+                if parent.getRole() == pyatspi.ROLE_COMBO_BOX:
+                    return not parent.getState().contains(pyatspi.STATE_EXPANDED)
+                parent = parent.parent
+            return False
         return [node for frame in at.frames() + at.alerts() for node in descendants(frame)
-                if node.getState().contains(pyatspi.STATE_FOCUSED)]
+                if node.getState().contains(pyatspi.STATE_FOCUSED) and not in_closed_list(node)]
 
     def pane(self, name):
         """The status bar's pane whose accessible name starts with name, or None."""
