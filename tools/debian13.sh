@@ -58,6 +58,7 @@ unmount_all() {
   for m in "${mounted[@]}"; do umount -R "$m" 2>/dev/null || umount -lR "$m" || true; done
 }
 trap unmount_all EXIT
+trap 'exit 143' INT TERM # through the EXIT trap
 mount_in /proc -t proc proc
 mount_in /sys --rbind /sys
 mount_in /dev --rbind /dev
