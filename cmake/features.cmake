@@ -7,7 +7,8 @@
 #
 # Sets, for the directories after it: HS_QT_GUI_PRIVATE (Qt6::GuiPrivate and
 # <qpa/...> usable), HS_QT_DBUS, HS_X11, HS_XKB, HS_WAYLAND_CLIENT and
-# HS_XDG_ACTIVATION_XML (the protocol file, with HS_WAYLAND_SCANNER).
+# HS_XDG_ACTIVATION_XML (the protocol file, with HS_WAYLAND_SCANNER and
+# HS_WAYLAND_PROTOCOLS_DIR).
 
 option(HS_REDUCED_BUILD "Build without what is missing of Qt's private headers, X11, Wayland or QtDBus (fewer features)" OFF)
 
@@ -75,12 +76,13 @@ endif()
 hs_feature(HS_WAYLAND_CLIENT libwayland-dev "the Wayland lock keys and activation token")
 
 set(HS_XDG_ACTIVATION_XML "")
+set(HS_WAYLAND_PROTOCOLS_DIR "")
 if(PKG_CONFIG_FOUND)
-  pkg_get_variable(hs_protocols_dir wayland-protocols pkgdatadir)
+  pkg_get_variable(HS_WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
   pkg_get_variable(hs_scanner_pc wayland-scanner wayland_scanner)
   find_program(HS_WAYLAND_SCANNER NAMES wayland-scanner HINTS ${hs_scanner_pc})
-  set(hs_xml ${hs_protocols_dir}/staging/xdg-activation/xdg-activation-v1.xml)
-  if(hs_protocols_dir AND EXISTS ${hs_xml})
+  set(hs_xml ${HS_WAYLAND_PROTOCOLS_DIR}/staging/xdg-activation/xdg-activation-v1.xml)
+  if(HS_WAYLAND_PROTOCOLS_DIR AND EXISTS ${hs_xml})
     set(HS_XDG_ACTIVATION_XML ${hs_xml})
   endif()
 endif()

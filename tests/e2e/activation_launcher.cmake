@@ -3,17 +3,11 @@
 # does (activation_launcher.c). Its protocol code is generated from the
 # wayland-protocols XML at build time. Registered only where wayland-scanner,
 # wayland-protocols and wayland-client are all there.
-find_package(PkgConfig QUIET)
-if(PKG_CONFIG_FOUND)
-  pkg_check_modules(LAUNCHER_WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
-  pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
-  pkg_get_variable(WAYLAND_SCANNER_PC wayland-scanner wayland_scanner)
-endif()
-find_program(WAYLAND_SCANNER NAMES wayland-scanner HINTS ${WAYLAND_SCANNER_PC})
-set(launcher_xdg_shell_xml ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml)
-set(launcher_activation_xml ${WAYLAND_PROTOCOLS_DIR}/staging/xdg-activation/xdg-activation-v1.xml)
-if(LAUNCHER_WAYLAND_CLIENT_FOUND AND WAYLAND_SCANNER AND WAYLAND_PROTOCOLS_DIR AND EXISTS ${launcher_xdg_shell_xml}
-   AND EXISTS ${launcher_activation_xml})
+# wayland-client, wayland-scanner and the protocols' folder as the program's
+# own build found them (cmake/features.cmake).
+set(launcher_xdg_shell_xml ${HS_WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml)
+set(launcher_activation_xml ${HS_XDG_ACTIVATION_XML})
+if(HS_WAYLAND_CLIENT AND HS_WAYLAND_SCANNER AND HS_XDG_ACTIVATION_XML AND EXISTS ${launcher_xdg_shell_xml})
   enable_language(C)
   set(launcher_gen ${CMAKE_CURRENT_BINARY_DIR}/activation_launcher_protocols)
   set(launcher_sources ${CMAKE_CURRENT_SOURCE_DIR}/activation_launcher.c)
@@ -26,15 +20,15 @@ if(LAUNCHER_WAYLAND_CLIENT_FOUND AND WAYLAND_SCANNER AND WAYLAND_PROTOCOLS_DIR A
     add_custom_command(
       OUTPUT ${launcher_gen}/${protocol}-client-protocol.h ${launcher_gen}/${protocol}-protocol.c
       COMMAND ${CMAKE_COMMAND} -E make_directory ${launcher_gen}
-      COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${launcher_gen}/${protocol}-client-protocol.h
-      COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${launcher_gen}/${protocol}-protocol.c
+      COMMAND ${HS_WAYLAND_SCANNER} client-header ${xml} ${launcher_gen}/${protocol}-client-protocol.h
+      COMMAND ${HS_WAYLAND_SCANNER} private-code ${xml} ${launcher_gen}/${protocol}-protocol.c
       DEPENDS ${xml}
       VERBATIM)
     list(APPEND launcher_sources ${launcher_gen}/${protocol}-client-protocol.h ${launcher_gen}/${protocol}-protocol.c)
   endforeach()
   add_executable(activation_launcher ${launcher_sources})
   target_include_directories(activation_launcher PRIVATE ${launcher_gen})
-  target_link_libraries(activation_launcher PRIVATE PkgConfig::LAUNCHER_WAYLAND_CLIENT hs_warnings)
+  target_link_libraries(activation_launcher PRIVATE PkgConfig::WAYLAND_CLIENT hs_warnings)
   set(HS_ACTIVATION_LAUNCHER ON)
 else()
   set(HS_ACTIVATION_LAUNCHER OFF)
