@@ -1,7 +1,9 @@
 // The baseline for the start-up measurements: a bare Qt 6 dialog of the same
-// size with the same widgets (menu bar, toolbar, status bar, a group box, two
-// radio buttons, two edits with unit lists, a button, four result edits and
-// their labels), and nothing behind it. With --clock, as the baseline of the
+// size with the same widgets and the same Russian texts (menu bar, toolbar,
+// status bar, a group box, two radio buttons, two edits with unit lists, a
+// button, four result edits and their labels), and nothing behind it. The
+// texts matter: shaping Cyrillic costs a bare dialog about a tenth more start
+// than Latin on a machine with many fonts. With --clock, as the baseline of the
 // idle measurements (bench/idle.sh), a one-second timer writes the time into
 // the last pane, as a bare Qt clock does.
 #include <QApplication>
@@ -25,8 +27,8 @@ int main(int argc, char** argv) {
   dialog.setWindowTitle(QStringLiteral("Baseline dialog"));
   dialog.setFixedSize(560, 412);
   auto* menu = new QMenuBar(&dialog);
-  for (const char* title : {"Program", "View", "Applications", "?"})
-    menu->addMenu(QString::fromLatin1(title))->addAction(QStringLiteral("Item"));
+  for (const char* title : {"&Программа", "&Вид", "&Приложения", "&?"})
+    menu->addMenu(QString::fromUtf8(title))->addAction(QStringLiteral("&Выход"));
   menu->setGeometry(0, 0, 560, 22);
   auto* tools = new QToolBar(&dialog);
   for (int i = 0; i < 4; ++i) {
@@ -35,23 +37,23 @@ int main(int argc, char** argv) {
     tools->addAction(QIcon(picture), QString());
   }
   tools->setGeometry(0, 22, 560, 26);
-  auto* group = new QGroupBox(QStringLiteral("1. Choose the variable and give its value"), &dialog);
+  auto* group = new QGroupBox(QStringLiteral("1. Выберите независимую переменную и задайте ее значение"), &dialog);
   group->setGeometry(10, 54, 540, 110);
-  const char* radios[] = {"Temperature", "Pressure"};
+  const char* radios[] = {"Температура", "Давление"};
   for (int i = 0; i < 2; ++i) {
-    (new QRadioButton(QString::fromLatin1(radios[i]), &dialog))->setGeometry(110, 90 + 38 * i, 120, 24);
+    (new QRadioButton(QString::fromUtf8(radios[i]), &dialog))->setGeometry(110, 90 + 38 * i, 120, 24);
     (new QLineEdit(QStringLiteral("1000"), &dialog))->setGeometry(240, 86 + 38 * i, 110, 28);
     auto* units = new QComboBox(&dialog);
-    units->addItems({QStringLiteral("Pa"), QStringLiteral("kPa"), QStringLiteral("MPa")});
+    units->addItems({QStringLiteral("Па"), QStringLiteral("кПа"), QStringLiteral("МПа")});
     units->setGeometry(360, 86 + 38 * i, 64, 28);
   }
-  (new QPushButton(QStringLiteral("2. Calculate"), &dialog))->setGeometry(10, 172, 540, 32);
+  (new QPushButton(QStringLiteral("  2. Нажмите здесь, чтобы выполнить расчет"), &dialog))->setGeometry(10, 172, 540, 32);
   for (int i = 0; i < 4; ++i) {
-    (new QLabel(QStringLiteral("Result"), &dialog))->setGeometry(50, 222 + 38 * i, 240, 22);
+    (new QLabel(QStringLiteral("Энтальпия насыщенной воды"), &dialog))->setGeometry(50, 222 + 38 * i, 240, 22);
     auto* result = new QLineEdit(QStringLiteral("0"), &dialog);
     result->setReadOnly(true);
     result->setGeometry(300, 218 + 38 * i, 90, 28);
-    (new QLabel(QStringLiteral("kJ/kg"), &dialog))->setGeometry(410, 222 + 38 * i, 100, 22);
+    (new QLabel(QStringLiteral("кДж/кг"), &dialog))->setGeometry(410, 222 + 38 * i, 100, 22);
   }
   auto* status = new QStatusBar(&dialog);
   QLabel* clock = nullptr;

@@ -10,9 +10,12 @@ runs=${2:-15}
 ours=$build/app/parovik
 base=$build/bench/baseline_dialog
 [[ -x $ours && -x $base ]] || { echo "build $ours and $base first"; exit 1; }
-[[ -z ${DISPLAY:-} ]] && exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+[[ -z ${DISPLAY:-} ]] && exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 
-runtime=$(mktemp -d)
+# A login session's runtime directory (/run/user/UID) is a tmpfs: the single
+# instance's lock file is synced to disk when written, which costs nothing
+# there and tens of ms on a disk.
+runtime=$(mktemp -d -p "$( [[ -d /dev/shm && -w /dev/shm ]] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime LC_ALL=${LC_ALL:-ru_RU.UTF-8}
 trap 'rm -rf "$runtime"' EXIT

@@ -1,6 +1,7 @@
 #include "platform/dialog_units.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 
 namespace {
@@ -24,8 +25,15 @@ QRect DialogUnits::ToPixels(const QRect& du) const {
 QSize DialogUnits::ToPixels(const QSize& du) const { return {MulDiv(du.width(), cx, 4), MulDiv(du.height(), cy, 8)}; }
 
 QFont TemplateFont(const DialogTemplate& dialog) {
-  QFont font(dialog.fontFamily.isEmpty() ? QApplication::font().family() : dialog.fontFamily);
-  font.setStyleHint(QFont::SansSerif);
+  // A face the desktop does not have ("System", "MS Sans Serif") becomes the
+  // desktop's own font, as it is: a family that is not installed, or the same
+  // one with another style hint, makes Qt search the fallbacks of every
+  // installed font once more (a fifth of the start on a machine with many).
+  QFont font = QApplication::font();
+  if (!dialog.fontFamily.isEmpty() && QFontDatabase::families().contains(dialog.fontFamily, Qt::CaseInsensitive)) {
+    font.setFamily(dialog.fontFamily);
+    font.setStyleHint(QFont::SansSerif);
+  }
   font.setPointSize(dialog.fontPointSize > 0 ? dialog.fontPointSize : 8);
   return font;
 }

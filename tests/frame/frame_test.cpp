@@ -1,6 +1,7 @@
 // Widget tests of the main-window frame on a small test dialog.
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 
 #include "frame/modeless_main.h"
 #include "gui_test_support.h"
+#include "platform/dialog_units.h"
 #include "platform/ids.h"
 #include "platform/menu.h"
 #include "pointer_input.h"
@@ -111,6 +113,23 @@ class FrameTest : public QObject {
     QCOMPARE(dlg_->ToolBar().Bar()->geometry(), QRect(0, 0, plainClient.width(), toolbarHeight));
     QCOMPARE(dlg_->StatusBar().Bar()->geometry(),
              QRect(0, dlg_->ClientArea()->height() - statusHeight, plainClient.width(), statusHeight));
+  }
+
+  void templateFontIsTheDesktopsOwnWhenItsFaceIsMissing() {
+    // The test dialog names "System" at 11 points, and no desktop has it: its
+    // controls get the desktop's font, unchanged but for the template's size.
+    QFont expected = QApplication::font();
+    expected.setPointSize(11);
+    QCOMPARE(dlg_->ClientArea()->font(), expected);
+    // A face that is installed is kept.
+    const QString installed = QFontDatabase::families().value(0);
+    QVERIFY(!installed.isEmpty());
+    DialogTemplate dialog;
+    dialog.fontFamily = installed;
+    dialog.fontPointSize = 13;
+    const QFont font = TemplateFont(dialog);
+    QCOMPARE(font.family(), installed);
+    QCOMPARE(font.pointSize(), 13);
   }
 
   void isCentredAndVisibleWithIconAndTimer() {

@@ -20,5 +20,5 @@ struct DialogUnits {
 };
 
 // The font a template names, on this desktop (the family falls back to the
-// desktop's sans-serif font when it is not installed).
+// desktop's own font when it is not installed).
 QFont TemplateFont(const DialogTemplate& dialog);
