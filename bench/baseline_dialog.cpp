@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     units->addItems({QStringLiteral("Па"), QStringLiteral("кПа"), QStringLiteral("МПа")});
     units->setGeometry(360, 86 + 38 * i, 64, 28);
   }
-  (new QPushButton(QStringLiteral("  2. Нажмите здесь, чтобы выполнить расчет"), &dialog))->setGeometry(10, 172, 540, 32);
+  (new QPushButton(QStringLiteral("  2. Нажмите здесь, чтобы выполнить расчет"), &dialog))
+      ->setGeometry(10, 172, 540, 32);
   for (int i = 0; i < 4; ++i) {
     (new QLabel(QStringLiteral("Энтальпия насыщенной воды"), &dialog))->setGeometry(50, 222 + 38 * i, 240, 22);
     auto* result = new QLineEdit(QStringLiteral("0"), &dialog);
