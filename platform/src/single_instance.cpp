@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QThread>
@@ -223,47 +222,69 @@ class ActivationServer : public QObject {
     }
   }
 
+  // One connection of a later start, served on its descriptor: a network
+  // module for one short line would load with every start of the program.
+  class Peer : public QObject {
+   public:
+    Peer(int fd, QObject* parent)
+        : QObject(parent), fd(fd), notifier(new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read)) {}
+    ~Peer() override {
+      delete notifier;  // before its descriptor closes
+      ::close(fd);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+    const int fd;
+    QSocketNotifier* const notifier;
+    QByteArray received;
+  };
+
   void Serve(int fd) {
     if (!PeerIsThisUser(fd)) {
       ::close(fd);
       return;
     }
-    auto* peer = new QLocalSocket(this);
-    if (!peer->setSocketDescriptor(fd)) {
-      ::close(fd);
-      delete peer;
-      return;
-    }
-    connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-    QTimer::singleShot(kIdlePeerMs, peer, [peer] {
-      peer->abort();
-      peer->deleteLater();
-    });
-    connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
-      if (peer->state() != QLocalSocket::ConnectedState) return;  // answered already
-      if (!peer->canReadLine()) {
-        if (peer->bytesAvailable() > kMaxRequestBytes) Refuse(peer, "request too long");
-        return;
-      }
-      const std::optional<QByteArray> token = ParseRequest(peer->readLine(kMaxRequestBytes + 1));
-      if (!token) {
-        Refuse(peer, "not a request of this program");
-        return;
-      }
-      peer->write(kAccepted);
-      peer->disconnectFromServer();
-      // Served from the loop, not from inside this socket's handler: coming
-      // forward may run loops of its own (a message box, waiting for the
-      // window manager), in which the socket is deleted.
-      QMetaObject::invokeMethod(
-          this, [this, token = QString::fromLatin1(*token)] { onRequest_(token); }, Qt::QueuedConnection);
-    });
+    auto* peer = new Peer(fd, this);
+    QTimer::singleShot(kIdlePeerMs, peer, [peer] { peer->deleteLater(); });
+    connect(peer->notifier, &QSocketNotifier::activated, peer, [this, peer] { Read(peer); });
   }
 
-  // Says why, and nothing else happens.
-  static void Refuse(QLocalSocket* peer, const char* why) {
-    peer->write(QByteArray("refused: ") + why + '\n');
-    peer->disconnectFromServer();
+  void Read(Peer* peer) {
+    char chunk[512];
+    const ssize_t got = ::recv(peer->fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (got <= 0) {  // gone without asking
+      Close(peer);
+      return;
+    }
+    peer->received.append(chunk, static_cast<qsizetype>(got));
+    const qsizetype end = peer->received.indexOf('\n');
+    if (end < 0 || end >= kMaxRequestBytes) {
+      if (end >= 0 || peer->received.size() > kMaxRequestBytes) Answer(peer, "refused: request too long\n");
+      return;
+    }
+    const std::optional<QByteArray> token = ParseRequest(peer->received.left(end + 1));
+    if (!token) {
+      Answer(peer, "refused: not a request of this program\n");
+      return;
+    }
+    Answer(peer, kAccepted);
+    // Served from the loop, not from inside this socket's handler: coming
+    // forward may run loops of its own (a message box, waiting for the
+    // window manager).
+    QMetaObject::invokeMethod(
+        this, [this, token = QString::fromLatin1(*token)] { onRequest_(token); }, Qt::QueuedConnection);
+  }
+
+  // The answer is a few bytes on a fresh connection: it fits its buffer.
+  static void Answer(Peer* peer, const char* text) {
+    [[maybe_unused]] const ssize_t sent = ::send(peer->fd, text, std::strlen(text), MSG_NOSIGNAL | MSG_DONTWAIT);
+    Close(peer);
+  }
+
+  static void Close(Peer* peer) {
+    peer->notifier->setEnabled(false);
+    peer->deleteLater();
   }
 
   std::function<void(const QString&)> onRequest_;
