@@ -91,7 +91,8 @@ std::vector<double> InTableUnits(const std::vector<Input>& inputs, double (*conv
 
 // One bisection for the interval (k[i], k[i+1]] holding x, then the five values
 // interpolated linearly with one shared fraction.
-template <double SaturationRow::*Key, double SaturationRow::*... Values>
+using Column = double SaturationRow::*;
+template <Column Key, Column... Values>
 void BareBisection(benchmark::State& state, const std::vector<double>& xs) {
   const SaturationRow* const rows = SaturationTable;
   const SaturationRow* const last = rows + kSaturationRowCount - 1;

@@ -155,7 +155,7 @@ QString FallbackDirectory() {
 // run under another account) is not ours to wait on: it goes.
 void RemoveForeignFile(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
-  struct stat info {};
+  struct stat info = {};
   if (::lstat(name.constData(), &info) == 0 && info.st_uid != ::geteuid()) ::unlink(name.constData());
 }
 
@@ -320,7 +320,7 @@ QString DisplayIdentity(const QString& xDisplay, const QString& waylandDisplay, 
 bool IsPrivateDirectory(const QString& path, bool followLink) {
   if (path.isEmpty()) return false;
   const QByteArray name = QFile::encodeName(path);
-  struct stat info {};
+  struct stat info = {};
   if ((followLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0) return false;
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }

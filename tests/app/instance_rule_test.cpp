@@ -271,7 +271,7 @@ class InstanceRuleTest : public QObject {
                "files left in the unusable directory");
     // The program's own directory: private to the user it runs as.
     const QString own = base_->filePath(QStringLiteral("tmp/parovik-%1").arg(other ? kOtherUser : ::geteuid()));
-    struct stat info {};
+    struct stat info = {};
     QCOMPARE(::lstat(QFile::encodeName(own).constData(), &info), 0);
     QVERIFY(S_ISDIR(info.st_mode));
     QCOMPARE(info.st_uid, other ? kOtherUser : ::geteuid());
