@@ -10,6 +10,11 @@
 #       27 px tall, at the bottom and at the top) and its own notification
 #       area; each window is also hidden to the tray and brought back with a
 #       double-click on the icon, and must come back to the very same pixel.
+#       Then icewm started only after the program (a session that starts
+#       the program first): with no notification area yet, Hide says so
+#       and leaves the window; icewm frames the window where it is, a drag
+#       of its title bar puts it elsewhere, and Hide and back bring it to
+#       that very pixel, never to a new placement.
 set -uo pipefail
 
 manager=openbox
@@ -236,6 +241,130 @@ hide_and_restore() {
   wait_until 10 has_window || { fail "$name: the double-click on the icon did not bring the window back"; return 1; }
 }
 
+# Where the client window is on the screen, as x,y.
+client_at() {
+  xwininfo -id "$1" 2>/dev/null | awk -F': *' '/Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
+                                              END {if (x != "" && y != "") print x "," y}'
+}
+client_last=
+client_steady=0
+client_settled() {
+  local now
+  now=$(client_at "$1")
+  [[ -n $now ]] || return 1
+  if [[ $now == "$client_last" ]]; then client_steady=$((client_steady + 1)); else client_steady=0; fi
+  client_last=$now
+  ((client_steady >= 3))
+}
+windows_named() { xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | wc -l; }
+box_open() { (($(windows_named) >= 2)); }
+box_gone() { (($(windows_named) == 1)); }
+extents_set() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+
+# «Программа» → «Спрятать» with no notification area and no window manager:
+# the keys go where the pointer is; the message box comes, Enter closes it,
+# and the window stays where it is.
+hide_without_tray() {
+  local id=$1 name=$2 at
+  at=$(client_at "$id")
+  xdotool mousemove --window "$id" 60 60
+  xdotool key alt Down
+  wait_until 10 menu_open || { fail "$name: the menu «Программа» did not open"; return 1; }
+  xdotool key Return
+  wait_until 10 box_open || { fail "$name: Hide with no notification area showed no message"; return 1; }
+  xdotool key Return
+  wait_until 10 box_gone || { fail "$name: the message did not close"; return 1; }
+  if [[ -n $(window) && $(client_at "$(window)") == "$at" ]]; then
+    pass "$name: Hide with no notification area said so and left the window at $at"
+  else
+    fail "$name: after Hide with no notification area the window is at $(client_at "$(window)"), was at $at"
+  fi
+}
+
+# The title bar dragged by (dx, dy) with the pointer, in steps as a hand
+# moves it.
+drag_title() {
+  local id=$1 dx=$2 dy=$3 x y i
+  read_frame "$id" || return 1
+  x=$((frame_x + frame_w / 2))
+  y=$((frame_y + 8))
+  xdotool mousemove "$x" "$y" mousedown 1
+  for i in 1 2 3 4 5; do
+    xdotool mousemove $((x + dx * i / 5)) $((y + dy * i / 5))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+}
+
+# Hide and a double-click on the icon: the window must be back at the frame
+# given. Fails (and ends the program and the manager) when it does not come.
+back_at_same_pixel() {
+  local id=$1 name=$2 where=$3
+  if ! hide_and_restore "$id" "$name"; then
+    stop_program
+    stop_manager
+    return 1
+  fi
+  settle "$(window)"
+  if [[ $(frame) == "$where" ]]; then
+    pass "$name: back from the tray at $(frame)"
+  else
+    fail "$name: back from the tray at $(frame), was at $where"
+  fi
+}
+
+# One start with no window manager, icewm (its task bar at the bottom) only
+# after it.
+check_late_manager() {
+  local name=$1
+  shift
+  if ! start "$@"; then
+    fail "$name: no window"
+    stop_program
+    return
+  fi
+  local id unframed
+  id=$(window)
+  client_last=
+  client_steady=0
+  wait_until 10 client_settled "$id"
+  unframed=$(client_at "$id")
+  hide_without_tray "$id" "$name"
+  start_manager bottom
+  if ! wait_until 10 extents_set "$id"; then
+    fail "$name: icewm did not frame the window"
+    stop_program
+    stop_manager
+    return
+  fi
+  settle "$id"
+  if [[ $(client_at "$id") == "$unframed" ]]; then
+    pass "$name: framed where it was ($unframed)"
+  else
+    fail "$name: framed at $(client_at "$id"), was at $unframed"
+  fi
+  local where
+  where=$(frame)
+  back_at_same_pixel "$id" "$name" "$where" || return
+  back_at_same_pixel "$(window)" "$name (again)" "$where" || return
+  # Dragged only by a title bar on the screen (at a scale of 2 it was placed
+  # with no frame to leave room for).
+  id=$(window)
+  if ((frame_y >= area_y)); then
+    where="${frame_w}x${frame_h}+$((frame_x + 40))+$((frame_y + 30))"
+    drag_title "$id" 40 30
+    settle "$id"
+    if [[ $(frame) == "$where" ]]; then
+      pass "$name: dragged to $(frame)"
+    else
+      fail "$name: dragged to $(frame), meant for $where"
+    fi
+    back_at_same_pixel "$id" "$name (dragged)" "$where"
+  fi
+  stop_program
+  stop_manager
+}
+
 # One start: the window placed, and under icewm back at the same pixel after
 # the tray.
 check() {
@@ -291,6 +420,9 @@ else
       fail "panel at the $panel, QT_SCALE_FACTOR=2: the window (${frame_h:-?} high) fits the work area"
     fi
     stop_manager
+  done
+  for scale in 1 2; do
+    check_late_manager "icewm after the program, QT_SCALE_FACTOR=$scale" QT_SCALE_FACTOR=$scale
   done
 fi
 

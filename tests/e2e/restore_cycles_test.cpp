@@ -423,6 +423,58 @@ class RestoreCyclesTest : public QObject {
                qPrintable(QStringLiteral("cycle %1, icon gone: %2").arg(cycle).arg(Describe())));
     }
   }
+
+  // «Восстановить» chosen from the icon's menu with the pointer, as a user
+  // does: the window comes back with the keyboard focus and keeps it (no
+  // window manager or closing menu takes it a moment later), and the keys
+  // typed next go into its field.
+  void iconMenuRestoreKeepsTheFocus() {
+    auto* edit = qobject_cast<QLineEdit*>(dlg_->GetDlgItem(rid::kEditTemperature));
+    QVERIFY(edit != nullptr);
+    edit->setFocus(Qt::OtherFocusReason);
+    const QString text = edit->text();
+    const auto focused = [this] {
+      return Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong() == Id();
+    };
+    for (int cycle = 1; cycle <= kCycles; ++cycle) {
+      const QPoint place = Place();
+      Hide();
+      if (QTest::currentTestFailed()) return;
+      QVERIFY(ClickAt(TrayIconOnScreen().center(), 3));
+      QVERIFY2(WaitFor([this] { return dlg_->TrayMenu() && dlg_->TrayMenu()->isVisible(); }),
+               qPrintable(QStringLiteral("cycle %1: no menu; %2").arg(cycle).arg(FocusReport())));
+      QMenu* menu = dlg_->TrayMenu();
+      QAction* restore = menu->actions().value(0);
+      QVERIFY(restore != nullptr && restore->text() == QStringLiteral("Восстановить"));
+      QVERIFY(ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()), 1));
+      QVERIFY2(WaitFor([&] { return BackWhole(place) && focused() && TrayIconOnScreen().isEmpty(); }),
+               qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(FocusReport())));
+      // Still there half a second on: the server's focus, the manager's
+      // active window, Qt's.
+      QElapsedTimer held;
+      held.start();
+      while (!held.hasExpired(500)) {
+        QVERIFY2(focused() && dlg_->Window()->isActiveWindow(),
+                 qPrintable(
+                     QStringLiteral("cycle %1, after %2 ms: %3").arg(cycle).arg(held.elapsed()).arg(FocusReport())));
+        if (manager_)
+          QVERIFY2(Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})
+                           .section(u'#', 1)
+                           .trimmed()
+                           .toULongLong(nullptr, 16) == Id(),
+                   qPrintable(
+                       QStringLiteral("cycle %1, after %2 ms: %3").arg(cycle).arg(held.elapsed()).arg(FocusReport())));
+        QTest::qWait(20);
+      }
+      // Real keys, where the X server sends them.
+      QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("7")}));
+      QVERIFY2(WaitFor([&] { return edit->text() == text + u'7'; }),
+               qPrintable(
+                   QStringLiteral("cycle %1: the field reads '%2'; %3").arg(cycle).arg(edit->text(), FocusReport())));
+      QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")}));
+      QVERIFY(WaitFor([&] { return edit->text() == text; }));
+    }
+  }
 };
 
 int main(int argc, char** argv) {

@@ -43,8 +43,12 @@ QPoint FramePosition(const QRect& area, const QSize& frame) {
 // A window manager that could not tell its frame before the window was shown
 // (or not in time) tells it once it has framed the window; from the first
 // event that finds a frame, the window is placed once more, by its whole
-// frame (where the frame was known from the start, to the same pixel). Without
-// a window manager there is never a frame, and the first placement stands.
+// frame (where the frame was known from the start, to the same pixel). This
+// belongs to the first showing only. Without a window manager there is no
+// frame, and the first placement stands, also when a manager starts later and
+// frames the window where it is. Once the window has been on the screen and
+// goes (to the notification area, iconified), its place is the one the user
+// saw, or moved it to: it comes back there, never to a new placement.
 class PlaceWhenFramed : public QObject {
   Q_OBJECT
 
@@ -58,6 +62,10 @@ class PlaceWhenFramed : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     switch (event->type()) {
       case QEvent::Show:
+        if (const std::optional<QMargins> frame = FrameInDevicePixels(window_, 0); frame && frame->isNull()) {
+          Stop();
+          return false;
+        }
         // The native window exists from now on; its exposure may be the
         // first news of the frame.
         if (QWindow* handle = window_->windowHandle(); handle != nullptr && handle != handle_) {
@@ -70,6 +78,9 @@ class PlaceWhenFramed : public QObject {
       case QEvent::Expose:
         if (window_->isVisible() && window_->frameGeometry().size() != window_->size()) Placed();
         break;
+      case QEvent::Hide:
+        Stop();
+        break;
       default:
         break;
     }
@@ -77,9 +88,18 @@ class PlaceWhenFramed : public QObject {
   }
 
  private:
-  void Placed() {
+  void Unhook() {
     window_->removeEventFilter(this);
     if (handle_) handle_->removeEventFilter(this);
+  }
+
+  void Stop() {
+    Unhook();
+    deleteLater();
+  }
+
+  void Placed() {
+    Unhook();
     // Not from inside the window manager's move: from the loop, once.
     QMetaObject::invokeMethod(
         this,
