@@ -12,6 +12,9 @@
 
 #include "x11_display.h"
 #endif
+#if HS_HAVE_X11 && HS_HAVE_QPA
+#include <QtGui/private/qtx11extras_p.h>
+#endif
 #if HS_HAVE_XDG_ACTIVATION
 #include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
@@ -94,6 +97,20 @@ unsigned long LaunchTime(const QByteArray& id) {
   return ok ? time : 0;
 }
 
+#if HS_HAVE_QPA
+
+// The time of the user's last action in the window, as the window tells the
+// window manager (_NET_WM_USER_TIME, on the window _NET_WM_USER_TIME_WINDOW
+// names where there is one); 0 when it tells none.
+unsigned long LastUserTime(Display* display, Window window) {
+  const std::vector<long> holder = X11Property(display, window, "_NET_WM_USER_TIME_WINDOW", XA_WINDOW, 1);
+  const std::vector<long> time = X11Property(display, holder.empty() ? window : static_cast<Window>(holder.front()),
+                                             "_NET_WM_USER_TIME", XA_CARDINAL, 1);
+  return time.empty() ? 0 : static_cast<unsigned long>(time.front()) & 0xFFFFFFFFUL;
+}
+
+#endif
+
 // Asks the window manager to activate the window as a request the user made
 // at the given time, which it weighs against its focus-stealing rules.
 void RequestActiveWindow(Display* display, Window window, unsigned long time) {
@@ -136,7 +153,17 @@ bool IsValidActivationToken(QByteArrayView token) {
 void RememberLauncherToken() {
   QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
   if (token.isEmpty()) token = qgetenv("DESKTOP_STARTUP_ID");
-  Remembered() = IsValidActivationToken(token) ? token : QByteArray();
+  // A startup id names the program in the launcher's words, blanks and
+  // letters of any script included (GNOME Shell's on X11): it travels with
+  // every byte that may not stand in a request line written as %XX.
+  QByteArray travelling;
+  for (const char c : token) {
+    if (c > ' ' && c < 0x7f && c != '%')
+      travelling += c;
+    else
+      travelling += '%' + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0').toUpper();
+  }
+  Remembered() = IsValidActivationToken(travelling) ? travelling : QByteArray();
 }
 
 QByteArray LauncherToken() { return Remembered(); }
@@ -149,13 +176,36 @@ QByteArray TokenToPassOn() {
   return {};
 }
 
-void HandOverActivationToken(const QString& token) {
-  if (token.isEmpty() || !OnWayland()) return;
-  qputenv("XDG_ACTIVATION_TOKEN", token.toLatin1());
+void HandOverActivationToken(QWidget* window, const QString& travelled) {
+  const QByteArray token = QByteArray::fromPercentEncoding(travelled.toLatin1());
+  if (OnWayland()) {
+    if (!token.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", token);
+    return;
+  }
+#if HS_HAVE_X11 && HS_HAVE_QPA
+  // Qt stamps its raise and activation requests with the time of the last
+  // event it saw, whatever it was: a window manager that weighs them (mutter)
+  // then grants, refuses or, with the focus change dropped as older than the
+  // last one, silently ignores them by chance. They go with the time of the
+  // user's act instead: the launch's, or with no launch, the user's last
+  // action in the window, which the manager refuses if the user has acted
+  // elsewhere since, marking the window as wanting attention. A window that
+  // is not shown keeps Qt's time: showing it is this program's own doing.
+  // (Qt's time is set through its private X11 helpers: a build without them
+  // keeps Qt's.)
+  if (Display* display = ApplicationX11Display(); display != nullptr && window != nullptr && window->isVisible()) {
+    unsigned long time = LaunchTime(token);
+    if (time == 0) time = LastUserTime(display, static_cast<Window>(window->winId()));
+    if (time != 0) QX11Info::setAppTime(static_cast<quint32>(time));
+  }
+#else
+  Q_UNUSED(window);
+#endif
 }
 
-void ConcludeActivation(QWidget* window, const QString& token) {
+void ConcludeActivation(QWidget* window, const QString& travelled) {
   if (window == nullptr) return;
+  const QByteArray token = QByteArray::fromPercentEncoding(travelled.toLatin1());
   if (OnWayland()) {
     // Qt takes the token only for a window it could ask to activate; one it
     // left (the window was not yet mapped) gets its chance now, and never
@@ -170,7 +220,7 @@ void ConcludeActivation(QWidget* window, const QString& token) {
   }
 #if HS_HAVE_X11
   if (Display* display = ApplicationX11Display(); display != nullptr && !token.isEmpty()) {
-    const QByteArray id = token.toLatin1();
+    const QByteArray& id = token;
     const auto handle = static_cast<Window>(window->winId());
     if (const unsigned long time = LaunchTime(id); time != 0 && !window->isActiveWindow())
       RequestActiveWindow(display, handle, time);
@@ -178,6 +228,9 @@ void ConcludeActivation(QWidget* window, const QString& token) {
     return;
   }
 #endif
-  // Elsewhere (X11) the window manager weighs the activation request itself
-  // and marks the window when it refuses.
+  // With no launch to go by (X11), the window asks for attention as well:
+  // not every window manager marks a window whose activation it refuses.
+  // Qt asks only for a window that is not active, and the mark goes once
+  // the window is.
+  if (token.isEmpty()) QApplication::alert(window, 0);
 }

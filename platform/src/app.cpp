@@ -216,11 +216,11 @@ void CWinApp::BringMainWindowForward(const QString& token) {
     // last activation, the one that is to take the focus.
     QPointer<QWidget> box = QApplication::activeModalWidget();
     if (box == window) box = nullptr;
-    if (!box) HandOverActivationToken(token);
+    if (!box) HandOverActivationToken(window, token);
     ShowWindowAndWait(window, ShowCmd::Restore);
     if (window && m_pMainWnd) m_pMainWnd->OnBroughtForward();
     if (box && window) {
-      HandOverActivationToken(token);
+      HandOverActivationToken(box, token);
       ShowWindowAndWait(box, ShowCmd::Restore);
     }
     if (QWidget* focus = box ? box.data() : window.data()) ConcludeActivation(focus, token);

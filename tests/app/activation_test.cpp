@@ -178,7 +178,12 @@ class ActivationTest : public QObject {
     QTest::newRow("DESKTOP_STARTUP_ID") << QByteArray() << QByteArray("gnome-shell/x/1-2-h_TIME42")
                                         << QByteArray("gnome-shell/x/1-2-h_TIME42");
     QTest::newRow("both: Wayland's") << QByteArray("kwin-3") << QByteArray("id_TIME42") << QByteArray("kwin-3");
-    QTest::newRow("one that cannot travel") << QByteArray("a b") << QByteArray() << QByteArray();
+    // GNOME Shell's on X11 names the program, blanks and Cyrillic included.
+    QTest::newRow("blanks, '%' and UTF-8 as %XX")
+        << QByteArray() << QByteArray("gnome-shell/Вода и пар 100%/1-0-h_TIME42")
+        << QByteArray("gnome-shell/%D0%92%D0%BE%D0%B4%D0%B0%20%D0%B8%20%D0%BF%D0%B0%D1%80%20100%25/1-0-h_TIME42");
+    QTest::newRow("one too long to travel")
+        << QByteArray(kMaxActivationTokenBytes / 3 + 1, ' ') << QByteArray() << QByteArray();
   }
   void theLaunchersTokenIsReadFromTheEnvironment() {
     QFETCH(QByteArray, xdg);

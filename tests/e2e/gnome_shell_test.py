@@ -4,7 +4,14 @@ headless Wayland session of its own (no X server, no Xwayland), run by
 gnome_shell_test.sh inside a private D-Bus session with its own HOME and XDG
 directories.
 
-Usage: gnome_shell_test.py PROGRAM DESKTOP_FILE UNIT_SHIM WORK_DIR
+Usage: gnome_shell_test.py PROGRAM DESKTOP_FILE UNIT_SHIM WORK_DIR [x11]
+
+With x11 the shell runs Xwayland and the program runs on it (Qt's xcb
+platform, as a user who sets QT_QPA_PLATFORM=xcb has it), every start of it
+there, the shell's launches too; the other clients stay on Wayland. The
+cases are then minimised, covered and terminal: with no startup token and no
+act of the user's since the window had the focus (no token), an X11
+activation request is the user's as far as mutter can tell, and it grants it.
 
 The shell's window list (through org.gnome.Shell.Eval, --unsafe-mode) tells
 what the user sees of a window: minimised or not, focused, stacking, on the
@@ -13,12 +20,17 @@ virtual keyboard); the widgets are found through
 AT-SPI. A second start goes through the shell's own launcher (Shell.App's
 open_new_window on a key), from a copy of the program's desktop entry.
 
-Cases, on one first instance in this order:
+Cases, on one first instance in this order (in x11 mode the first three):
   minimised   Super+H minimises the window; a launch from the shell brings it
               back: shown, not minimised, focused.
   covered     a window of another client (weston-flower) is over it and has
               the focus; a launch brings the program's window to the front,
               focused.
+  terminal    a terminal's window (gtk_terminal.py) is over the program's and
+              has the focus; the program's name and Return typed there start
+              it with no token: it exits 0, leaves one window, which asks for
+              attention (the shell says the window is ready) and does not
+              take the focus.
   no token    covered as above; a start with no startup token exits 0,
               leaves one window, which asks for attention and does not take
               the focus; the shell says the window is ready.
@@ -45,9 +57,12 @@ from atspi_util import check, find, wait_for
 APP_ID = "io.github.parovik.Parovik"
 SOCKET = "wl-gnome-e2e"
 HIDE_ERROR = "Ошибка добавления пиктограммы!"
+TERMINAL = "Терминал"
 KEY = {"1": 0x0031, "Return": 0xFF0D, "Down": 0xFF54, "Alt_L": 0xFFE9, "Super_L": 0xFFEB, "h": 0x0068}
 
 program, desktop_file, unit_shim, work = (os.path.abspath(a) for a in sys.argv[1:5])
+ON_X11 = sys.argv[5:6] == ["x11"]
+x_display = {}  # DISPLAY and XAUTHORITY of the shell's Xwayland, in x11 mode
 IBUS_UNIT = "org.freedesktop.IBus.session.GNOME.service"
 processes = []
 
@@ -69,6 +84,11 @@ def client_env(**extra):
     for name in ("DISPLAY", "QT_QPA_PLATFORM", "DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN", "NO_AT_BRIDGE"):
         env.pop(name, None)
     return env
+
+
+def program_env():
+    """The program's environment: Wayland, or in x11 mode Xwayland."""
+    return dict(client_env(), QT_QPA_PLATFORM="xcb", **x_display) if ON_X11 else client_env()
 
 
 # --- the shell ---------------------------------------------------------------
@@ -172,7 +192,8 @@ def start_shell():
             or stub.poll() is not None:
         raise RuntimeError("the service manager's stand-in did not start")
     # A group of its own: whatever it forked ends with it.
-    spawn(["gnome-shell", "--wayland", "--headless", "--no-x11", "--unsafe-mode", "--virtual-monitor", "1280x800",
+    x11 = [] if ON_X11 else ["--no-x11"]
+    spawn(["gnome-shell", "--wayland", "--headless", *x11, "--unsafe-mode", "--virtual-monitor", "1280x800",
            f"--wayland-display={SOCKET}"], "gnome-shell.log",
           env=dict(os.environ, XDG_SESSION_TYPE="wayland", NO_AT_BRIDGE="1", LD_PRELOAD=unit_shim), start_new_session=True)
 
@@ -181,6 +202,11 @@ def start_shell():
 
     if not wait_for(ready, 60):
         raise RuntimeError("the shell did not start")
+    if ON_X11:
+        x_display["DISPLAY"] = wait_for(lambda: shell_eval("GLib.getenv('DISPLAY')"), 20)
+        x_display["XAUTHORITY"] = shell_eval("GLib.getenv('XAUTHORITY')") or ""
+        if not x_display["DISPLAY"]:
+            raise RuntimeError("the shell has no Xwayland display")
     # No animations: each change is then done when the shell says so. The
     # overview the shell opens once it has started goes, as it does on a
     # user's first key.
@@ -333,7 +359,7 @@ def case_no_token(pid):
     bring_front(pid)
     flower = cover(pid)
     try:
-        second = subprocess.run([program], env=client_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        second = subprocess.run([program], env=program_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 timeout=30)
         check(second.returncode == 0, f"a start with no token exits 0 (exit code {second.returncode})")
         asked = wait_for(lambda: main_window(pid)["attention"] or main_window(pid)["urgent"], 5)
@@ -347,6 +373,80 @@ def case_no_token(pid):
         check(window_of("Flower")["focused"], "the window does not take the focus from weston-flower's")
     finally:
         uncover(flower)
+
+
+def covering(window, target):
+    """True if window's frame overlaps target's."""
+    return (window["x"] < target["x"] + target["width"] and target["x"] < window["x"] + window["width"] and
+            window["y"] < target["y"] + target["height"] and target["y"] < window["y"] + window["height"])
+
+
+def case_from_terminal(pid, keys):
+    """A terminal's window (a GTK stand-in) is over the program's and has the
+    focus; the user types the program's name there and Return: the start
+    has no token. It exits 0, the one window asks for attention, the shell
+    says it is ready, and the focus stays in the terminal."""
+    bring_front(pid)
+    # What the case before left has gone with the focus the window got back.
+    check(bool(wait_for(lambda: not any(n[2] == ready_notice() for n in notifications()), 10)),
+          f"no «{ready_notice()}» notice before the start (the shell has {notifications()})")
+    code_file, state_file = os.path.join(work, "terminal.code"), os.path.join(work, "terminal.state")
+    for name in (code_file, state_file):
+        if os.path.exists(name):
+            os.remove(name)
+    # The simple input method: the keys go to the entry, never to an input
+    # method service this session may not have.
+    terminal = spawn([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_terminal.py"),
+                      TERMINAL, program, code_file, state_file], "terminal.log",
+                     env=dict(client_env(GDK_BACKEND="wayland", GTK_IM_MODULE="gtk-im-context-simple"),
+                              **(dict(x_display, QT_QPA_PLATFORM="xcb") if ON_X11 else {})))
+
+    def terminal_state():
+        """[whether it has the keyboard, what is typed]"""
+        try:
+            with open(state_file) as said:
+                return said.read().splitlines()
+        except FileNotFoundError:
+            return ["not shown", ""]
+
+    try:
+        if not wait_for(lambda: (window_of(TERMINAL) or {}).get("focused"), 20):
+            raise RuntimeError(f"the terminal's window did not get the focus ({window_of(TERMINAL)})")
+        target = main_window(pid)
+        shell_eval(f"""(() => {{
+            const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() === '{TERMINAL}');
+            w.move_frame(true, {target['x'] + 60}, {target['y'] + 60});
+            return true; }})()""")
+
+        def over():
+            t, w = window_of(TERMINAL), main_window(pid)
+            return t["focused"] and on_top(t) and covering(t, w) and not w["focused"] and not w["minimized"]
+
+        check(bool(wait_for(over, 10)),
+              f"the terminal's window is over the program's, with the focus ({window_of(TERMINAL)}; {state(pid)})")
+        # Typed once the terminal has the keyboard; Return once the line is there.
+        if not wait_for(lambda: terminal_state()[0] == "active", 10):
+            raise RuntimeError(f"the terminal's command line did not get the keyboard ({terminal_state()})")
+        keys.key("1")
+        if not wait_for(lambda: terminal_state()[1] == "text 1", 10):
+            raise RuntimeError(f"the key typed did not reach the terminal ({terminal_state()})")
+        keys.key("Return")
+        code = wait_for(lambda: open(code_file).read().strip(), 30)
+        if not check(code == "0", f"a start from the terminal exits 0 (exit code {code})"):
+            with open(os.path.join(work, "terminal.log"), errors="replace") as said:
+                log("the terminal's log: " + said.read())
+        asked = wait_for(lambda: main_window(pid)["attention"] or main_window(pid)["urgent"], 5)
+        told = wait_for(lambda: any(n[2] == ready_notice() for n in notifications()), 5)
+        count = len([w for w in windows() if w["title"] == at.TITLE and not w["transient"]])
+        check(count == 1 and len(at.frames()) == 1,
+              f"one window afterwards ({count} in the shell, {len(at.frames())} through AT-SPI)")
+        check(bool(asked), f"the covered window asks for attention ({state(pid)})")
+        check(bool(told), f"the shell says «{ready_notice()}»" + ("" if told else f" (it says {notifications()})"))
+        check(window_of(TERMINAL)["focused"], "the window does not take the focus from the terminal's")
+    finally:
+        terminal.terminate()
+        terminal.wait(10)
+        wait_for(lambda: window_of(TERMINAL) is None, 10)
 
 
 def hide_by_keys(frame, pid, keys):
@@ -407,6 +507,7 @@ def write_desktop_entry():
     script = os.path.join(work, "second_start.sh")
     with open(script, "w") as out:
         out.write(f"""#!/bin/sh
+{"export QT_QPA_PLATFORM=xcb" if ON_X11 else ""}
 {{ echo "DESKTOP_STARTUP_ID=${{DESKTOP_STARTUP_ID-(unset)}}"
   echo "XDG_ACTIVATION_TOKEN=${{XDG_ACTIVATION_TOKEN-(unset)}}"; }} > '{work}/launch.env'
 '{program}' > '{work}/second_start.log' 2>&1
@@ -428,7 +529,7 @@ def main():
         bus.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
         keys = Input()
         bind_launch_key()
-        first = spawn([program], "program.log", env=client_env())
+        first = spawn([program], "program.log", env=program_env())
         frame = at.shown_frame(30)
         check(frame is not None, f'a window "{at.TITLE}" is shown')
         if frame is None:
@@ -439,12 +540,17 @@ def main():
         check("DESKTOP_STARTUP_ID" in handed and handed["DESKTOP_STARTUP_ID"] != "(unset)",
               "the shell's launcher hands the program DESKTOP_STARTUP_ID")
         case_covered(first.pid, keys)
-        case_no_token(first.pid)
-        case_hide(first.pid, frame, keys, "the menu by keys", hide_by_keys)
+        case_from_terminal(first.pid, keys)
+        if not ON_X11:
+            case_no_token(first.pid)
+            case_hide(first.pid, frame, keys, "the menu by keys", hide_by_keys)
         check(first.poll() is None, "the first instance still runs")
-        with open(os.path.join(work, "systemd-stub.log")) as asked:
-            check(f"GetUnit {IBUS_UNIT}" in asked.read(),
-                  "the shell asked the service manager for IBus's unit (and so forked no ibus-daemon)")
+        # With Xwayland the shell restarts IBus for X11 without asking the
+        # service manager (a failed start where ibus-daemon is not installed).
+        if not ON_X11:
+            with open(os.path.join(work, "systemd-stub.log")) as asked:
+                check(f"GetUnit {IBUS_UNIT}" in asked.read(),
+                      "the shell asked the service manager for IBus's unit (and so forked no ibus-daemon)")
         keys.stop()
     finally:
         for process in reversed(processes):
@@ -471,5 +577,5 @@ except Exception as error:  # the shell or a widget not there, an interface miss
 if at.failures:
     with open(os.path.join(work, "gnome-shell.log"), errors="replace") as shell_log:
         print("--- the shell's log (last lines):\n" + "".join(shell_log.readlines()[-30:]))
-print(f"e2e gnome shell: {'all passed' if at.failures == 0 else f'{at.failures} failed'}")
+print(f"e2e gnome shell{' (X11)' if ON_X11 else ''}: {'all passed' if at.failures == 0 else f'{at.failures} failed'}")
 sys.exit(1 if at.failures else 0)

@@ -67,6 +67,13 @@ export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system-bus
 
 # What the services the session bus starts say (the calendar server, the
 # accessibility bus) goes to a log; the test's own lines and errors come here.
-# shellcheck disable=SC2016
-dbus-run-session -- bash -c 'exec /usr/bin/python3 "$@" 2>&1' bash "$here/gnome_shell_test.py" "$program" "$desktop_file" \
-  "$unit_shim" "$work" 2>"$work/session-bus.log"
+# The program on Wayland, then on the shell's Xwayland, each in a session of
+# its own.
+status=0
+for mode in wayland x11; do
+  mkdir -p "$work/$mode"
+  # shellcheck disable=SC2016
+  dbus-run-session -- bash -c 'exec /usr/bin/python3 "$@" 2>&1' bash "$here/gnome_shell_test.py" "$program" \
+    "$desktop_file" "$unit_shim" "$work/$mode" "$mode" 2>"$work/$mode/session-bus.log" || status=1
+done
+exit $status

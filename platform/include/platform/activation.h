@@ -23,8 +23,10 @@ bool IsValidActivationToken(QByteArrayView token);
 
 // Reads what the launcher gave this process, before Qt takes it from the
 // environment (Qt's X11 code removes DESKTOP_STARTUP_ID at start-up): call
-// before the application object is made. A token that could not travel is
-// dropped.
+// before the application object is made. It is kept as it travels: each byte
+// that may not stand in a request line (a blank, '%', any non-ASCII byte) as
+// %XX; one still too long to travel is dropped. HandOver and Conclude take
+// tokens in that form.
 void RememberLauncherToken();
 QByteArray LauncherToken();
 // What a later start passes on: its launcher's token, else (on Wayland) one
@@ -33,9 +35,12 @@ QByteArray TokenToPassOn();
 
 // What the running instance does with a token, around its usual steps:
 // HandOver before it shows, raises and activates the window (on Wayland Qt
-// takes the token from XDG_ACTIVATION_TOKEN at the next activation); Conclude
-// after, which on X11 asks the window manager once more with the launch's
-// time and ends the launcher's busy feedback. With no token to use, Conclude
-// has the window ask for attention instead (urgent, demands attention).
-void HandOverActivationToken(const QString& token);
+// takes the token from XDG_ACTIVATION_TOKEN at the next activation; on X11 a
+// shown window's requests then carry the launch's time, or with no token the
+// time of the user's last action in the window, for the window manager to
+// weigh); Conclude after, which on X11 asks the window manager once more with
+// the launch's time and ends the launcher's busy feedback. With no token to
+// use, Conclude has the window ask for attention instead (urgent, demands
+// attention).
+void HandOverActivationToken(QWidget* window, const QString& token);
 void ConcludeActivation(QWidget* window, const QString& token);
