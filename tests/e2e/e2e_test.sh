@@ -4,6 +4,8 @@
 # window of its title, a second start exits 0 and leaves one window, and
 # closing the window ends the program with exit code 0.
 set -uo pipefail
+# shellcheck source=xdo_search.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xdo_search.sh"
 
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-windows() { xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null; }
+windows() { xdo_search --onlyvisible --name "^${title}\$"; }
 
 wait_for_windows() {  # count, seconds
   local want=$1 deadline=$((SECONDS + $2))

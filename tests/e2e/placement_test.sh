@@ -16,6 +16,8 @@
 #       of its title bar puts it elsewhere, and Hide and back bring it to
 #       that very pixel, never to a new placement.
 set -uo pipefail
+# shellcheck source=xdo_search.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xdo_search.sh"
 
 manager=openbox
 if [[ ${1:-} == --icewm ]]; then
@@ -127,7 +129,7 @@ EOF
   echo "$manager${1:+ ($1 panel)}: work area ${area_w}x${area_h}+${area_x}+${area_y}"
 }
 
-window() { xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1; }
+window() { xdo_search --onlyvisible --name "^${title}\$" | head -1; }
 
 # Reads the window's frame, in the screen's pixels, into frame_x, frame_y,
 # frame_w and frame_h: the client window and the extents the manager gives
@@ -201,7 +203,7 @@ start() {
 # window is a 1x1 helper, the big one the dialog).
 tray_icon() {
   local id
-  for id in $(xdotool search --onlyvisible --class parovik 2>/dev/null); do
+  for id in $(xdo_search --onlyvisible --class parovik); do
     eval "$(xdotool getwindowgeometry --shell "$id")"
     if ((WIDTH > 1 && WIDTH <= 64)); then
       echo "$id"
@@ -220,7 +222,7 @@ icon_settled() {
   icon_last=$now
   ((icon_steady >= 3))
 }
-menu_open() { (($(xdotool search --onlyvisible --class parovik 2>/dev/null | wc -l) >= 2)); }
+menu_open() { (($(xdo_search --onlyvisible --class parovik | wc -l) >= 2)); }
 
 # «Программа» → «Спрятать» with the keys, then a double-click on the icon;
 # answers with the frame where the window came back.
@@ -256,7 +258,7 @@ client_settled() {
   client_last=$now
   ((client_steady >= 3))
 }
-windows_named() { xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | wc -l; }
+windows_named() { xdo_search --onlyvisible --name "^${title}\$" | wc -l; }
 box_open() { (($(windows_named) >= 2)); }
 box_gone() { (($(windows_named) == 1)); }
 extents_set() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }

@@ -6,6 +6,8 @@
 # The arguments are the command that runs the program (valgrind and its
 # options before it, for the leak check of this path).
 set -uo pipefail
+# shellcheck source=xdo_search.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xdo_search.sh"
 title='Расчет свойств воды и пара на линии насыщения'
 trap '[[ -n ${pid:-} ]] && kill -9 "$pid" 2>/dev/null' EXIT
 
@@ -17,12 +19,12 @@ wait_until() {  # seconds, command...
     sleep 0.1
   done
 }
-main_window() { xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1; }
+main_window() { xdo_search --onlyvisible --name "^${title}\$" | head -1; }
 # The icon's window: the program's small viewable one (its other small
 # window is a 1x1 helper, the big one the dialog).
 tray_icon() {
   local id
-  for id in $(xdotool search --onlyvisible --class parovik 2>/dev/null); do
+  for id in $(xdo_search --onlyvisible --class parovik); do
     eval "$(xdotool getwindowgeometry --shell "$id")"
     if ((WIDTH > 1 && WIDTH <= 64)); then echo "$id"; return; fi
   done
@@ -31,7 +33,7 @@ tray_icon() {
 # while the main window is hidden.
 has_menu() {
   local id
-  for id in $(xdotool search --onlyvisible --class parovik 2>/dev/null); do
+  for id in $(xdo_search --onlyvisible --class parovik); do
     eval "$(xdotool getwindowgeometry --shell "$id")"
     if ((WIDTH > 64)); then return 0; fi
   done
