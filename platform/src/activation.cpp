@@ -156,13 +156,8 @@ void RememberLauncherToken() {
   // A startup id names the program in the launcher's words, blanks and
   // letters of any script included (GNOME Shell's on X11): it travels with
   // every byte that may not stand in a request line written as %XX.
-  QByteArray travelling;
-  for (const char c : token) {
-    if (c > ' ' && c < 0x7f && c != '%')
-      travelling += c;
-    else
-      travelling += '%' + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0').toUpper();
-  }
+  static const QByteArray kPunctuationButPercent = "!\"#$&'()*+,/:;<=>?@[\\]^`{|}";
+  const QByteArray travelling = token.toPercentEncoding(kPunctuationButPercent);
   Remembered() = IsValidActivationToken(travelling) ? travelling : QByteArray();
 }
 
