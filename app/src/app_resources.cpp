@@ -25,6 +25,9 @@ void AddStrings(ResourceSet& r) {
       {rid::kTrayExit, "Выход из программы"},
       {rid::kCalculator, "Вызов стандартного калькулятора Windows"},
       {rid::kAbout, "О программе..\nО программе.."},
+      {rid::kCopyResults, "Копировать результаты последнего расчета в буфер обмена\nКопировать результаты"},
+      {rid::kStatesTable, "Показать таблицу состояний, рассчитанных за этот сеанс\nТаблица состояний"},
+      {rid::kDiagram, "Показать линию насыщения и рассчитанное состояние на диаграмме\nДиаграмма"},
       {ids::kIdleMessage, " "},
       {ids::kAppExit, "Выход из программы\nВыход"},
       {rid::kPaneCaps, "CAPS"},
@@ -92,6 +95,10 @@ void AddMenus(ResourceSet& r) {
       M::Popup(T("&Вид"), {M::Item(T("&Строка состояния"), ids::kViewStatusBar),
                            M::Item(T("&Панель инструментов"), ids::kViewToolbar)}),
       M::Popup(T("&Приложения"), {M::Item(T("&Калькулятор"), rid::kCalculator)}),
+      M::Popup(T("&Данные"),
+               {M::Item(T("&Копировать результаты"), rid::kCopyResults, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)),
+                M::Item(T("&Таблица состояний…"), rid::kStatesTable, QKeySequence(Qt::CTRL | Qt::Key_T)),
+                M::Item(T("&Диаграмма…"), rid::kDiagram, QKeySequence(Qt::CTRL | Qt::Key_D))}),
       M::Popup(T("&?"), {M::Item(T("&О программе..."), rid::kAbout)}),
   };
   r.AddMenu(rid::kMainDialog, std::move(main));

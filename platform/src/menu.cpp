@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QShortcut>
 
 #include "platform/ids.h"
 #include "platform/post.h"
@@ -40,6 +41,34 @@ class SeparatorWatcher : public QObject {
   CWnd* owner_;
   const QAction* lastSeparator_ = nullptr;
 };
+
+// Asks the owner's command-state handlers whether the command may run now.
+class ProbeCmdUI : public CCmdUI {
+ public:
+  explicit ProbeCmdUI(unsigned id) { m_nID = id; }
+  bool enabled = true;
+
+ protected:
+  void ApplyEnable(bool on) override { enabled = on; }
+};
+
+// An item's keys work anywhere in the window, and only while its command is
+// enabled: the state is asked at the key press, as a menu asks it when it
+// opens. In an open popup the item's own shortcut (shown there) answers.
+void AddAccelerators(const std::vector<MenuItemTemplate>& items, CWnd* owner, QWidget* window) {
+  for (const MenuItemTemplate& item : items) {
+    if (!item.popup.empty()) AddAccelerators(item.popup, owner, window);
+    if (item.shortcut.isEmpty() || item.separator) continue;
+    auto* shortcut = new QShortcut(item.shortcut, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    const unsigned id = item.id;
+    QObject::connect(shortcut, &QShortcut::activated, shortcut, [owner, id] {
+      ProbeCmdUI probe(id);
+      probe.DoUpdate(owner, true);
+      if (probe.enabled) owner->PostCommand(id);
+    });
+  }
+}
 
 unsigned SelectFlags(const QAction* action) {
   unsigned flags = menuflags::kHilite;
@@ -83,6 +112,10 @@ void FillMenu(QMenu* menu, const std::vector<MenuItemTemplate>& items, CWnd* own
     } else {
       QAction* action = menu->addAction(item.text);
       action->setProperty(kIdProperty, item.id);
+      if (!item.shortcut.isEmpty()) {
+        action->setShortcut(item.shortcut);
+        action->setShortcutContext(Qt::WidgetShortcut);  // the window's accelerator covers the rest
+      }
       const unsigned id = item.id;
       QObject::connect(action, &QAction::triggered, action, [owner, id] { owner->PostCommand(id); });
     }
@@ -105,6 +138,7 @@ QMenuBar* BuildMenuBar(const MenuTemplate& menu, CWnd* owner, QWidget* parent) {
     FillMenu(m, popup.popup, owner);
     Connect(m, owner);
   }
+  AddAccelerators(menu.items, owner, parent);
   QObject::connect(bar, &QMenuBar::hovered, bar, [bar, owner](QAction* action) {
     const qsizetype index = bar->actions().indexOf(action);
     if (index < 0) return;  // an entry of one of its popups: that popup reports it

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QStringList>
@@ -340,12 +341,19 @@ class SaturationDlgTest : public QObject {
     QTest::newRow("Панель инструментов") << "&Вид" << ids::kViewToolbar << "Показать/спрятать панель инструментов";
     QTest::newRow("Калькулятор") << "&Приложения" << rid::kCalculator << "Вызов стандартного калькулятора Windows";
     QTest::newRow("О программе") << "&?" << rid::kAbout << "О программе..";
+    QTest::newRow("Копировать результаты")
+        << "&Данные" << rid::kCopyResults << "Копировать результаты последнего расчета в буфер обмена";
+    QTest::newRow("Таблица состояний") << "&Данные" << rid::kStatesTable
+                                       << "Показать таблицу состояний, рассчитанных за этот сеанс";
+    QTest::newRow("Диаграмма") << "&Данные" << rid::kDiagram
+                               << "Показать линию насыщения и рассчитанное состояние на диаграмме";
   }
 
   void everyMenuItemHasItsPrompt() {
     QFETCH(QString, menu);
     QFETCH(unsigned, id);
     QFETCH(QString, prompt);
+    ClickCalculate();  // a disabled item is not highlighted, and copying waits for a result
     QMenu* popup = ClickMenuBar(menu);
     QVERIFY(popup != nullptr);
     HoverItem(popup, id);
@@ -353,6 +361,147 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(dlg_->ShownMessageId(), id);
     QTest::keyClick(popup, Qt::Key_Escape);
     QVERIFY2(LoopUntil([&] { return Pane(0) == QStringLiteral(" "); }), qPrintable(Pane(0)));
+  }
+
+  // The results' menu comes before «?»; its items have their own mnemonics
+  // and show their keys.
+  void theDataMenuStandsBeforeHelp() {
+    QStringList titles;
+    for (QAction* top : dlg_->Window()->MenuBar()->actions()) titles << top->text();
+    QCOMPARE(titles, (QStringList{"&Программа", "&Вид", "&Приложения", "&Данные", "&?"}));
+    QMenu* data = MenuOf(rid::kCopyResults);
+    QVERIFY(data != nullptr);
+    QStringList mnemonics;
+    for (QAction* item : data->actions()) mnemonics << item->text().section(u'&', 1).left(1).toLower();
+    QCOMPARE(mnemonics, (QStringList{"к", "т", "д"}));
+    QCOMPARE(MenuItem(rid::kCopyResults)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    QCOMPARE(MenuItem(rid::kStatesTable)->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    QCOMPARE(MenuItem(rid::kDiagram)->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+  }
+
+  // Copying results: the six values as the window shows them, by the menu or
+  // the keys, and only once there is a state to copy.
+  QStringList ShownState() {
+    return {Text(rid::kEditTemperature), Text(rid::kEditPressure), Text(rid::kEditHWater),
+            Text(rid::kEditHSteam),      Text(rid::kEditSWater),   Text(rid::kEditSSteam)};
+  }
+  QStringList CopiedHeaders() {
+    return QApplication::clipboard()->mimeData()->text().section(u'\n', 0, 0).split(u'\t');
+  }
+  QStringList CopiedValues() { return QApplication::clipboard()->mimeData()->text().section(u'\n', 1, 1).split(u'\t'); }
+  bool CopyEnabledInMenu() {
+    QMenu* data = ClickMenuBar(QStringLiteral("&Данные"));
+    if (data == nullptr) return false;
+    const bool enabled = MenuItem(rid::kCopyResults)->isEnabled();
+    QTest::keyClick(data, Qt::Key_Escape);
+    LoopUntil([] { return QApplication::activePopupWidget() == nullptr; });
+    return enabled;
+  }
+  void CopyByMenu() {
+    QMenu* data = ClickMenuBar(QStringLiteral("&Данные"));
+    QVERIFY(data != nullptr);
+    PointerClick(data, data->actionGeometry(MenuItem(rid::kCopyResults)).center());
+    QVERIFY(LoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    Settle();
+  }
+  // Typed in a result's field, as after a click into it.
+  void CopyByKeys() {
+    QLineEdit* edit = Edit(rid::kEditHSteam);
+    PointerClick(edit, edit->rect().center());
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+  }
+
+  void copyingWaitsForACalculation() {
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QVERIFY(!CopyEnabledInMenu());
+    CopyByKeys();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    ClickCalculate();
+    QVERIFY(CopyEnabledInMenu());
+    CopyByKeys();
+    QCOMPARE(CopiedValues(), ShownState());
+    // A failed calculation leaves nothing to copy.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    Type(rid::kEditTemperature, QStringLiteral("400"));
+    ClickCalculate();
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QVERIFY(!CopyEnabledInMenu());
+    CopyByKeys();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+  }
+
+  void copiedValuesAreWhatTheWindowShows_data() {
+    QTest::addColumn<bool>("pressure");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("temperatureUnit");
+    QTest::addColumn<QString>("pressureUnit");
+    QTest::addColumn<bool>("byKeys");
+    QTest::newRow("100 °С, Па") << false << "100"
+                                << "°С"
+                                << "Па" << true;
+    QTest::newRow("373.15 K, кПа") << false << "373.15"
+                                   << "K"
+                                   << "кПа" << false;
+    QTest::newRow("2 МПа, K") << true << "2"
+                              << "K"
+                              << "МПа" << false;
+    QTest::newRow("611.2 Па, °С") << true << "611.2"
+                                  << "°С"
+                                  << "Па" << true;
+    QTest::newRow("22115 кПа") << true << "22115"
+                               << "°С"
+                               << "кПа" << true;
+  }
+
+  void copiedValuesAreWhatTheWindowShows() {
+    QFETCH(bool, pressure);
+    QFETCH(QString, value);
+    QFETCH(QString, temperatureUnit);
+    QFETCH(QString, pressureUnit);
+    QFETCH(bool, byKeys);
+    if (pressure) QTest::mouseClick(Radio(rid::kRadioPressure), Qt::LeftButton);
+    Settle();
+    if (Combo(rid::kComboTemperatureUnit)->currentText() != temperatureUnit)
+      ChooseUnit(rid::kComboTemperatureUnit, temperatureUnit);
+    if (Combo(rid::kComboPressureUnit)->currentText() != pressureUnit)
+      ChooseUnit(rid::kComboPressureUnit, pressureUnit);
+    Type(pressure ? rid::kEditPressure : rid::kEditTemperature, value);
+    ClickCalculate();
+    QVERIFY(boxes_->boxes.empty());
+    if (byKeys)
+      CopyByKeys();
+    else
+      CopyByMenu();
+    QCOMPARE(CopiedValues(), ShownState());
+    QCOMPARE(CopiedHeaders(),
+             (QStringList{"Температура, " + temperatureUnit, "Давление, " + pressureUnit,
+                          "Энтальпия насыщенной воды, кДж/кг", "Энтальпия насыщенного пара, кДж/кг",
+                          "Энтропия насыщенной воды, кДж/(кг*K)", "Энтропия насыщенного пара, кДж/(кг*K)"}));
+    // The HTML table carries each number as its value too.
+    const QString html = QApplication::clipboard()->mimeData()->html();
+    for (const QString& shown : ShownState())
+      QVERIFY2(html.contains(QStringLiteral("sdval=\"%1\"").arg(shown)), qPrintable(html));
+    // After a unit change the copy follows what the window shows.
+    ChooseUnit(rid::kComboPressureUnit,
+               pressureUnit == QStringLiteral("Па") ? QStringLiteral("МПа") : QStringLiteral("Па"));
+    ChooseUnit(rid::kComboTemperatureUnit,
+               temperatureUnit == QStringLiteral("K") ? QStringLiteral("°С") : QStringLiteral("K"));
+    CopyByKeys();
+    QCOMPARE(CopiedValues(), ShownState());
+    QVERIFY(CopiedHeaders().at(1).endsWith(Combo(rid::kComboPressureUnit)->currentText()));
+  }
+
+  // The window's copy command leaves the edits' own copying alone.
+  void controlCInAnEditCopiesItsSelection() {
+    ClickCalculate();
+    QLineEdit* edit = Edit(rid::kEditHSteam);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), edit->text().left(2));
   }
 
   void menuPromptsFollowThePointerAndTheKeys() {

@@ -1,5 +1,7 @@
 #include "ui/saturation_dlg.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,7 +10,9 @@
 #include <string>
 
 #include "engine/lookup.h"
+#include "engine/state.h"
 #include "engine/units.h"
+#include "export/table_export.h"
 #include "platform/app.h"
 #include "platform/ddx.h"
 #include "platform/dialog_controls.h"
@@ -42,6 +46,8 @@ const MessageMap* CSaturationDlg::ThisMessageMap() {
       OnCommand<&CSaturationDlg::OnTrayExit>(rid::kTrayExit),
       OnCommand<&CSaturationDlg::OnCalculator>(rid::kCalculator),
       OnUpdate<&CSaturationDlg::OnUpdateCalculator>(rid::kCalculator),
+      OnCommand<&CSaturationDlg::OnCopyResults>(rid::kCopyResults),
+      OnUpdate<&CSaturationDlg::OnUpdateCopyResults>(rid::kCopyResults),
   };
   static const MessageMap map{&CModelessMain::ThisMessageMap, entries};
   return &map;
@@ -126,48 +132,62 @@ void CSaturationDlg::OnCalculate() {
   Calculate();
 }
 
+// The engine's calculation is the one the table of states and the
+// command-line program make, so each shows the same numbers for an input.
 void CSaturationDlg::Calculate() {
-  if (m_pressureMode) {
-    const std::string unit = Utf8(m_pressureUnit);
-    if (!CheckPressureRange(m_pressure, unit, ShowRangeMessage)) {
-      FocusAndSelectAll(rid::kEditPressure);
-      return;
-    }
-    const double p = ToPascal(m_pressure, unit);
-    m_hWater = HWaterByPressure(p);
-    m_hSteam = HSteamByPressure(p);
-    m_sWater = SWaterByPressure(p);
-    m_sSteam = SSteamByPressure(p);
-    m_temperature = FromCelsius(TemperatureByPressure(p), Utf8(m_temperatureUnit));
+  if (!m_pressureMode && !m_temperatureMode) {
+    UpdateData(false);
+    return;
   }
-  if (m_temperatureMode) {
-    const std::string unit = Utf8(m_temperatureUnit);
-    if (!CheckTemperatureRange(m_temperature, unit, ShowRangeMessage)) {
-      FocusAndSelectAll(rid::kEditTemperature);
-      return;
-    }
-    const double t = ToCelsius(m_temperature, unit);
-    m_hWater = HWaterByTemperature(t);
-    m_hSteam = HSteamByTemperature(t);
-    m_sWater = SWaterByTemperature(t);
-    m_sSteam = SSteamByTemperature(t);
-    m_pressure = FromPascal(PressureByTemperature(t), Utf8(m_pressureUnit));
+  const Variable variable = m_pressureMode ? Variable::Pressure : Variable::Temperature;
+  const double input = m_pressureMode ? m_pressure : m_temperature;
+  const auto state = CalculateState(variable, input, Utf8(m_temperatureUnit), Utf8(m_pressureUnit), ShowRangeMessage);
+  if (!state) {
+    m_last.reset();
+    FocusAndSelectAll(m_pressureMode ? rid::kEditPressure : rid::kEditTemperature);
+    return;
   }
+  m_hWater = state->hWater;
+  m_hSteam = state->hSteam;
+  m_sWater = state->sWater;
+  m_sSteam = state->sSteam;
+  m_temperature = state->temperature;
+  m_pressure = state->pressure;
   UpdateData(false);
+  m_last = Result{variable, input, *state, m_temperatureUnit, m_pressureUnit};
 }
 
 void CSaturationDlg::OnPressureUnitChange() {
+  const QString from = m_pressureUnit;
   const double p = ToPascal(m_pressure, Utf8(m_pressureUnit));
   UpdateData(true);
   m_pressure = FromPascal(p, Utf8(m_pressureUnit));
   UpdateData(false);
+  ReexpressLastPressure(from);
 }
 
 void CSaturationDlg::OnTemperatureUnitChange() {
+  const QString from = m_temperatureUnit;
   const double t = ToCelsius(m_temperature, Utf8(m_temperatureUnit));
   UpdateData(true);
   m_temperature = RoundTo(FromCelsius(t, Utf8(m_temperatureUnit)), 3);
   UpdateData(false);
+  ReexpressLastTemperature(from);
+}
+
+// The same steps as the window's values above take, so that a copy after a
+// unit change still holds what the window shows.
+void CSaturationDlg::ReexpressLastPressure(const QString& from) {
+  if (!m_last || from == m_pressureUnit) return;
+  m_last->state.pressure = FromPascal(ToPascal(m_last->state.pressure, Utf8(from)), Utf8(m_pressureUnit));
+  m_last->pressureUnit = m_pressureUnit;
+}
+
+void CSaturationDlg::ReexpressLastTemperature(const QString& from) {
+  if (!m_last || from == m_temperatureUnit) return;
+  m_last->state.temperature =
+      RoundTo(FromCelsius(ToCelsius(m_last->state.temperature, Utf8(from)), Utf8(m_temperatureUnit)), 3);
+  m_last->temperatureUnit = m_temperatureUnit;
 }
 
 // Both values are shown from their first character again; after a failed
@@ -191,6 +211,25 @@ void CSaturationDlg::CollapseSelection(int editId) {
 }
 
 void CSaturationDlg::SetEditable(int editId, bool editable) { SetEditReadOnly(GetDlgItem(editId), !editable); }
+
+// --- results ------------------------------------------------------------------
+
+void CSaturationDlg::OnCopyResults() {
+  if (!m_last) return;
+  const SaturationState& s = m_last->state;
+  ExportTable table;
+  table.headers = {QStringLiteral("Температура, ") + m_last->temperatureUnit,
+                   QStringLiteral("Давление, ") + m_last->pressureUnit,
+                   QStringLiteral("Энтальпия насыщенной воды, кДж/кг"),
+                   QStringLiteral("Энтальпия насыщенного пара, кДж/кг"),
+                   QStringLiteral("Энтропия насыщенной воды, кДж/(кг*K)"),  // Latin K, as the window writes it
+                   QStringLiteral("Энтропия насыщенного пара, кДж/(кг*K)")};
+  table.rows.push_back({FormatDialogDouble(s.temperature), FormatDialogDouble(s.pressure), FormatDialogDouble(s.hWater),
+                        FormatDialogDouble(s.hSteam), FormatDialogDouble(s.sWater), FormatDialogDouble(s.sSteam)});
+  QGuiApplication::clipboard()->setMimeData(TableMimeData(table));
+}
+
+void CSaturationDlg::OnUpdateCopyResults(CCmdUI* ui) { ui->Enable(m_last.has_value()); }
 
 // --- notification area and calculator -------------------------------------
 

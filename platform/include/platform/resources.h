@@ -6,6 +6,7 @@
 // install theirs.
 
 #include <QIcon>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -74,11 +75,16 @@ struct MenuItemTemplate {
   unsigned id = 0;
   bool separator = false;
   std::vector<MenuItemTemplate> popup;  // non-empty: this entry opens a nested popup
+  // Keys that choose the item from anywhere in the window (its accelerator);
+  // shown beside the item.
+  QKeySequence shortcut;
 
-  static MenuItemTemplate Item(QString text, unsigned id) { return {std::move(text), id, false, {}}; }
-  static MenuItemTemplate Separator() { return {{}, 0, true, {}}; }
+  static MenuItemTemplate Item(QString text, unsigned id, QKeySequence shortcut = {}) {
+    return {std::move(text), id, false, {}, std::move(shortcut)};
+  }
+  static MenuItemTemplate Separator() { return {{}, 0, true, {}, {}}; }
   static MenuItemTemplate Popup(QString text, std::vector<MenuItemTemplate> items) {
-    return {std::move(text), 0, false, std::move(items)};
+    return {std::move(text), 0, false, std::move(items), {}};
   }
 };
 

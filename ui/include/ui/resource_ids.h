@@ -26,6 +26,9 @@ inline constexpr unsigned kRestore = 32773;
 inline constexpr unsigned kHide = 32775;
 inline constexpr unsigned kTrayExit = 32777;
 inline constexpr unsigned kCalculator = 32780;
+inline constexpr unsigned kCopyResults = 32781;
+inline constexpr unsigned kStatesTable = 32782;
+inline constexpr unsigned kDiagram = 32783;
 inline constexpr unsigned kAbout = frameids::kAbout;
 
 // Status panes (the frame answers them).

@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
+#include "engine/state.h"
 #include "frame/modeless_main.h"
 #include "platform/tray.h"
 
@@ -39,6 +41,10 @@ class CSaturationDlg : public CModelessMain {
   void OnCalculator();
   void OnUpdateCalculator(CCmdUI* ui);
 
+  // What engineers do with a result: copy it, see it among others, on a diagram.
+  void OnCopyResults();
+  void OnUpdateCopyResults(CCmdUI* ui);
+
   NotifyIcon* TrayIcon() const { return m_trayIcon.get(); }
   QMenu* TrayMenu() const { return m_trayMenu; }
   // The desktop's calculators tried in turn, first found on PATH wins.
@@ -65,12 +71,25 @@ class CSaturationDlg : public CModelessMain {
 
  private:
   void Calculate();
+  // The state last calculated follows a unit change as the window's own values do.
+  void ReexpressLastPressure(const QString& from);
+  void ReexpressLastTemperature(const QString& from);
   // window is the caller's tracking pointer: it goes null if the window ends in
   // the loops the steps run.
   void Restore(const QPointer<QWidget>& window);
   void FocusAndSelectAll(int editId);
   void CollapseSelection(int editId);
   void SetEditable(int editId, bool editable);
+  // The state last calculated as the window shows it, with its units; none
+  // before the first calculation and after a failed one.
+  struct Result {
+    Variable variable;
+    double input;  // the independent value as it was calculated from
+    SaturationState state;
+    QString temperatureUnit;
+    QString pressureUnit;
+  };
+  std::optional<Result> m_last;
   std::unique_ptr<NotifyIcon> m_trayIcon;
   QMenu* m_trayMenu = nullptr;  // owned by the window
 };

@@ -1,0 +1,279 @@
+#include "cli/output.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace cli {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+// A state's numbers in the columns' order.
+std::array<double, 6> Cells(const SaturationState& s) {
+  return {s.temperature, s.pressure, s.hWater, s.hSteam, s.sWater, s.sSteam};
+}
+
+// Exact powers of ten: every one up to 10^22 is a double.
+constexpr std::array<double, 9> kPowersOfTen = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// The decimal m / 10^d, 0 < m < 10^15, in fixed notation without trailing zeros.
+char* WriteDecimal(std::uint64_t m, std::size_t d, char* out) {
+  while (d > 0 && m % 10 == 0) {
+    m /= 10;
+    --d;
+  }
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), m).ptr;
+  const auto length = static_cast<std::size_t>(end - digits.data());
+  if (d == 0) return std::copy(digits.data(), end, out);
+  if (length > d) {
+    out = std::copy(digits.data(), end - d, out);
+    *out++ = '.';
+    return std::copy(end - d, end, out);
+  }
+  *out++ = '0';
+  *out++ = '.';
+  out = std::fill_n(out, d - length, '0');
+  return std::copy(digits.data(), end, out);
+}
+
+constexpr std::array<std::string_view, 6> kJsonKeys = {"temperature", "pressure", "h_water",
+                                                       "h_steam",     "s_water",  "s_steam"};
+
+}  // namespace
+
+// Why the short way gives FormatShown's text. Let D = m / 10^d with
+// 0 < m < 10^15 (at most 15 significant digits) and x the double nearest D;
+// x == double(m) / 10^d proves that, the division being correctly rounded
+// and both operands exact. "%.15g" rounds x to 15 significant digits, which
+// gives D back (any decimal of at most 15 digits survives the way to the
+// nearest double and back: DBL_DIG is 15), and writes it in fixed notation
+// when its decimal exponent is from -4 to 14 (1e-4 <= D < 1e15), without
+// trailing zeros. Anything else takes FormatShown itself.
+char* WriteShown(double value, char* out) {
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e-4 && magnitude < 1e15) {
+    for (std::size_t d = 0; d < kPowersOfTen.size(); ++d) {
+      const double power = kPowersOfTen[d];
+      const double scaled = magnitude * power;
+      if (!(scaled < 1e15)) break;
+      // Only a candidate: the division below decides. A decimal with these
+      // places lies within a few units in the last place of scaled, so the
+      // others are passed over without dividing.
+      auto m = static_cast<std::uint64_t>(scaled);
+      if (scaled - static_cast<double>(m) >= 0.5) ++m;
+      if (std::fabs(scaled - static_cast<double>(m)) > scaled * 1e-15) continue;
+      if (static_cast<double>(m) / power == magnitude) {
+        if (value < 0) *out++ = '-';
+        return WriteDecimal(m, d, out);
+      }
+    }
+  }
+  const std::string shown = FormatShown(value);
+  return std::copy(shown.begin(), shown.end(), out);
+}
+
+namespace {
+
+// A number's text held on the stack.
+class Shown {
+ public:
+  explicit Shown(double value) : end_(WriteShown(value, text_.data())) {}
+  std::string_view text() const { return {text_.data(), static_cast<std::size_t>(end_ - text_.data())}; }
+  std::size_t size() const { return text().size(); }
+
+ private:
+  std::array<char, 32> text_{};
+  char* end_;
+};
+
+}  // namespace
+
+Output::Output(int fd) : fd_(fd), buffer_(kBufferSize) {}
+
+Output::Output() = default;
+
+void Output::Write(std::string_view text) {
+  if (fd_ < 0) {
+    text_.append(text);
+    return;
+  }
+  if (error_ != 0) return;
+  while (!text.empty()) {
+    if (used_ == buffer_.size()) {
+      Drain();
+      if (error_ != 0) return;
+    }
+    const std::size_t n = std::min(text.size(), buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, text.data(), n);
+    used_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+void Output::Drain() {
+  std::size_t done = 0;
+  while (done < used_ && error_ == 0) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
+    if (n >= 0)
+      done += static_cast<std::size_t>(n);
+    else if (errno != EINTR)
+      error_ = errno;
+  }
+  used_ = 0;
+}
+
+bool Output::Flush() {
+  if (fd_ >= 0 && error_ == 0) Drain();
+  return error_ == 0;
+}
+
+std::vector<std::string> Headers(const Units& units) {
+  return {"t, " + std::string(units.temperature), "p, " + std::string(units.pressure),
+          "h', " + std::string(kEnthalpyUnit),    "h'', " + std::string(kEnthalpyUnit),
+          "s', " + std::string(kEntropyUnit),     "s'', " + std::string(kEntropyUnit)};
+}
+
+std::size_t DisplayWidth(std::string_view utf8) {
+  // Every byte but a continuation byte (10xxxxxx) starts a code point.
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string CsvField(std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
+  std::string quoted = "\"";
+  for (char c : field) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted += '"';
+}
+
+std::string JsonString(std::string_view text) {
+  std::string json = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (byte < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      json += "\\u00";
+      json += kHex[byte >> 4];
+      json += kHex[byte & 0xF];
+    } else {
+      json += c;
+    }
+  }
+  return json += '"';
+}
+
+StateWriter::StateWriter(Form form, const Units& units, Output& out)
+    : form_(form), units_(units), out_(out), headers_(Headers(units)) {
+  for (const std::string& header : headers_) widths_.push_back(DisplayWidth(header));
+}
+
+void StateWriter::Measure(std::span<const SaturationState> states) {
+  if (form_ != Form::Text) return;
+  // The numbers are ASCII: their width is their length. Formatted again when
+  // written rather than kept, so a long series needs no memory of its text.
+  for (const SaturationState& s : states) {
+    const std::array<double, 6> cells = Cells(s);
+    for (std::size_t c = 0; c < cells.size(); ++c) widths_[c] = std::max(widths_[c], Shown(cells[c]).size());
+  }
+}
+
+void StateWriter::Begin() {
+  switch (form_) {
+    case Form::Text:
+      for (std::size_t c = 0; c < headers_.size(); ++c) {
+        if (c > 0) out_.Write("  ");
+        out_.Write(std::string(widths_[c] - DisplayWidth(headers_[c]), ' '));
+        out_.Write(headers_[c]);
+      }
+      out_.Write("\n");
+      break;
+    case Form::Csv:
+      for (std::size_t c = 0; c < headers_.size(); ++c) {
+        if (c > 0) out_.Write(",");
+        out_.Write(CsvField(headers_[c]));
+      }
+      out_.Write("\n");
+      break;
+    case Form::Json:
+      out_.Write("{\n  \"units\": {\"temperature\": " + JsonString(units_.temperature) +
+                 ", \"pressure\": " + JsonString(units_.pressure) + ", \"enthalpy\": " + JsonString(kEnthalpyUnit) +
+                 ", \"entropy\": " + JsonString(kEntropyUnit) + "},\n  \"states\": [");
+      break;
+  }
+}
+
+void StateWriter::Rows(std::span<const SaturationState> states) {
+  // A line is made on the stack and written in one piece. A number's text has
+  // no comma, quote or line break (no CSV quoting) and is a JSON number:
+  // digits, ".", "e" with a sign, never "inf" or "nan" (the engine gives
+  // finite values only).
+  std::array<char, 512> line{};
+  for (const SaturationState& s : states) {
+    if (out_.failed()) return;
+    char* at = line.data();
+    const std::array<double, 6> cells = Cells(s);
+    switch (form_) {
+      case Form::Text:
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+          const Shown number(cells[c]);
+          if (c > 0) at = std::fill_n(at, 2, ' ');
+          // Measured wider (a part not measured is written unpadded).
+          at = std::fill_n(at, widths_[c] > number.size() ? widths_[c] - number.size() : 0, ' ');
+          at = std::copy(number.text().begin(), number.text().end(), at);
+        }
+        *at++ = '\n';
+        break;
+      case Form::Csv:
+        for (const double cell : cells) {
+          at = WriteShown(cell, at);
+          *at++ = ',';
+        }
+        at[-1] = '\n';
+        break;
+      case Form::Json: {
+        const std::string_view open = first_ ? "\n    {" : ",\n    {";
+        at = std::copy(open.begin(), open.end(), at);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+          if (c > 0) at = std::copy_n(", ", 2, at);
+          *at++ = '"';
+          at = std::copy(kJsonKeys[c].begin(), kJsonKeys[c].end(), at);
+          at = std::copy_n("\": ", 3, at);
+          at = WriteShown(cells[c], at);
+        }
+        *at++ = '}';
+        break;
+      }
+    }
+    first_ = false;
+    out_.Write({line.data(), static_cast<std::size_t>(at - line.data())});
+  }
+}
+
+void StateWriter::End() {
+  if (form_ == Form::Json) out_.Write("\n  ]\n}\n");
+}
+
+void WriteStates(Form form, std::span<const SaturationState> states, const Units& units, Output& out) {
+  StateWriter writer(form, units, out);
+  writer.Measure(states);
+  writer.Begin();
+  writer.Rows(states);
+  writer.End();
+}
+
+}  // namespace cli

@@ -1,0 +1,307 @@
+#include "cli/request.h"
+
+#include <array>
+#include <charconv>
+#include <initializer_list>
+#include <utility>
+
+#include "engine/units.h"
+
+namespace cli {
+
+namespace {
+
+// Every option; a name given twice is refused, so each has one place.
+enum Option : int {
+  kPressure,
+  kTemperature,
+  kUnit,
+  kTemperatureUnit,
+  kPressureUnit,
+  kFrom,
+  kTo,
+  kStep,
+  kCount,
+  kLog,
+  kTable,
+  kCsv,
+  kJson,
+  kHelp,
+  kVersion,
+  kOptionCount,
+};
+
+// A variable's value may be left out (a series follows), so the word after it
+// is its value unless it is an option; a value of any other option is the
+// next word whatever it looks like ("--from -5").
+enum class Takes { Nothing, Value, MaybeValue };
+
+struct Spec {
+  std::string_view name;
+  Takes takes;
+};
+
+constexpr std::array<Spec, kOptionCount> kSpecs = {{
+    {"--pressure", Takes::MaybeValue},
+    {"--temperature", Takes::MaybeValue},
+    {"--unit", Takes::Value},
+    {"--temperature-unit", Takes::Value},
+    {"--pressure-unit", Takes::Value},
+    {"--from", Takes::Value},
+    {"--to", Takes::Value},
+    {"--step", Takes::Value},
+    {"--count", Takes::Value},
+    {"--log", Takes::Nothing},
+    {"--table", Takes::Nothing},
+    {"--csv", Takes::Nothing},
+    {"--json", Takes::Nothing},
+    {"--help", Takes::Nothing},
+    {"--version", Takes::Nothing},
+}};
+
+constexpr std::string_view kHelpHint = "; справка: parovik-cli --help";
+
+struct Given {
+  bool present = false;
+  bool hasValue = false;
+  std::string value;
+};
+
+using Options = std::array<Given, kOptionCount>;
+
+std::string_view Name(Option option) { return kSpecs[option].name; }
+
+std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
+
+Failure Fail(std::string message) { return Failure{std::move(message)}; }
+
+// "-h" is the one short option; a word with two dashes is a long one.
+bool IsOptionWord(std::string_view word) { return word.starts_with("--") || word == "-h"; }
+
+std::optional<Option> Find(std::string_view name) {
+  if (name == "-h") return kHelp;
+  for (int i = 0; i < kOptionCount; ++i)
+    if (kSpecs[i].name == name) return static_cast<Option>(i);
+  return std::nullopt;
+}
+
+std::optional<Failure> Collect(std::span<const std::string_view> args, Options& given) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view word = args[i];
+    if (!IsOptionWord(word)) {
+      if (word.starts_with('-') && word.size() > 1)
+        return Fail("неизвестный параметр " + Quoted(word) + std::string(kHelpHint));
+      return Fail("лишний аргумент " + Quoted(word) + std::string(kHelpHint));
+    }
+    const std::size_t equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+    const std::optional<Option> option = Find(name);
+    if (!option) return Fail("неизвестный параметр " + Quoted(name) + std::string(kHelpHint));
+    Given& g = given[*option];
+    if (g.present) return Fail(std::string(Name(*option)) + " указан дважды");
+    g.present = true;
+    const Takes takes = kSpecs[*option].takes;
+    if (equals != std::string_view::npos) {
+      if (takes == Takes::Nothing) return Fail(std::string(Name(*option)) + " не принимает значения");
+      g.hasValue = true;
+      g.value = word.substr(equals + 1);
+    } else if (takes == Takes::Value) {
+      if (i + 1 == args.size()) return Fail("после " + std::string(Name(*option)) + " нужно значение");
+      g.hasValue = true;
+      g.value = args[++i];
+    } else if (takes == Takes::MaybeValue && i + 1 < args.size() && !IsOptionWord(args[i + 1])) {
+      g.hasValue = true;
+      g.value = args[++i];
+    }
+  }
+  return std::nullopt;
+}
+
+// The first of the options that is given, if any.
+std::optional<Option> FirstGiven(const Options& given, std::initializer_list<Option> options) {
+  for (Option option : options)
+    if (given[option].present) return option;
+  return std::nullopt;
+}
+
+std::optional<Failure> ReadNumber(Option option, const Given& given, double& out) {
+  if (const std::optional<double> number = ParseNumber(given.value)) {
+    out = *number;
+    return std::nullopt;
+  }
+  std::string message = std::string(Name(option)) + ": " + Quoted(given.value) + " — не число";
+  // The window's numbers have a decimal point; a Russian hand types a comma.
+  if (given.value.find(',') != std::string::npos) {
+    std::string dotted = given.value;
+    for (char& c : dotted)
+      if (c == ',') c = '.';
+    if (ParseNumber(dotted)) message += ", пишите с точкой: " + Quoted(dotted);
+  }
+  return Fail(std::move(message));
+}
+
+std::optional<Failure> ReadCount(const Given& given, std::int64_t& out) {
+  std::string_view text = given.value;
+  const std::size_t first = text.find_first_not_of(" \t");
+  const std::size_t last = text.find_last_not_of(" \t");
+  if (first != std::string_view::npos) text = text.substr(first, last - first + 1);
+  if (text.starts_with('+') && text.size() > 1 && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+  std::int64_t count = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (first == std::string_view::npos || result.ec != std::errc{} || result.ptr != text.data() + text.size())
+    return Fail(std::string(Name(kCount)) + ": " + Quoted(given.value) + " — не целое число");
+  out = count;
+  return std::nullopt;
+}
+
+constexpr std::string_view kTemperatureUnitList = "°С, K (C, K)";
+constexpr std::string_view kPressureUnitList = "Па, кПа, МПа (Pa, kPa, MPa)";
+
+// The unit given with option for a quantity, or its default.
+std::optional<Failure> ReadUnit(Option option, const Given& given, bool pressure, std::string_view& out) {
+  if (!given.present) return std::nullopt;
+  const std::optional<std::string_view> unit =
+      pressure ? PressureUnitNamed(given.value) : TemperatureUnitNamed(given.value);
+  if (unit) {
+    out = *unit;
+    return std::nullopt;
+  }
+  return Fail(std::string(Name(option)) + ": неизвестная единица " + (pressure ? "давления " : "температуры ") +
+              Quoted(given.value) + "; допустимы " + std::string(pressure ? kPressureUnitList : kTemperatureUnitList));
+}
+
+std::optional<Failure> ReadUnits(const Options& given, std::optional<Option> variable, Request& r) {
+  Option temperatureFrom = kTemperatureUnit;
+  Option pressureFrom = kPressureUnit;
+  if (variable && given[kUnit].present) {
+    // --unit is the variable's own column unit: named once.
+    const Option own = *variable == kPressure ? kPressureUnit : kTemperatureUnit;
+    if (given[own].present)
+      return Fail(std::string(Name(kUnit)) + " и " + std::string(Name(own)) + " задают одну единицу: укажите одну");
+    (own == kPressureUnit ? pressureFrom : temperatureFrom) = kUnit;
+  }
+  if (auto fault = ReadUnit(temperatureFrom, given[temperatureFrom], false, r.temperatureUnit)) return fault;
+  if (auto fault = ReadUnit(pressureFrom, given[pressureFrom], true, r.pressureUnit)) return fault;
+  return std::nullopt;
+}
+
+std::variant<Request, Failure> Check(const Options& given) {
+  Request r;
+  if (given[kHelp].present) return r;
+  if (given[kVersion].present) {
+    r.action = Action::Version;
+    return r;
+  }
+  if (given[kCsv].present && given[kJson].present) return Fail("укажите один формат: --csv или --json");
+  r.format = given[kCsv].present ? Form::Csv : given[kJson].present ? Form::Json : Form::Text;
+
+  const std::initializer_list<Option> seriesOptions = {kFrom, kTo, kStep, kCount, kLog};
+  if (given[kTable].present) {
+    if (const auto other = FirstGiven(given, {kPressure, kTemperature, kUnit, kFrom, kTo, kStep, kCount, kLog}))
+      return Fail("--table не сочетается с " + std::string(Name(*other)));
+    r.action = Action::Table;
+    if (auto fault = ReadUnits(given, std::nullopt, r)) return *fault;
+    return r;
+  }
+
+  if (given[kPressure].present && given[kTemperature].present)
+    return Fail("укажите одну величину: --pressure или --temperature");
+  const std::optional<Option> variable = FirstGiven(given, {kPressure, kTemperature});
+  if (!variable)
+    return Fail("укажите --pressure или --temperature (значение или ряд) либо --table" + std::string(kHelpHint));
+  r.variable = *variable == kPressure ? Variable::Pressure : Variable::Temperature;
+  const std::string variableName(Name(*variable));
+  const Given& own = given[*variable];
+
+  if (own.hasValue) {
+    if (const auto other = FirstGiven(given, seriesOptions))
+      return Fail("одно значение не сочетается с " + std::string(Name(*other)) + ": для ряда укажите " + variableName +
+                  " без значения");
+  } else {
+    if (!FirstGiven(given, seriesOptions))
+      return Fail("после " + variableName + " нужно значение или ряд (--from, --to, --step или --count)");
+    if (!given[kFrom].present || !given[kTo].present) return Fail("для ряда нужны и --from, и --to");
+    if (given[kStep].present && given[kCount].present) return Fail("укажите --step или --count, не оба");
+    if (!given[kStep].present && !given[kCount].present) return Fail("для ряда нужен --step или --count");
+  }
+
+  if (auto fault = ReadUnits(given, variable, r)) return *fault;
+
+  if (own.hasValue) {
+    r.action = Action::Value;
+    if (auto fault = ReadNumber(*variable, own, r.value)) return *fault;
+    return r;
+  }
+  r.action = Action::Series;
+  SeriesRequest& s = r.series;
+  s.variable = r.variable;
+  s.unit = std::string(VariableUnit(r));
+  s.spacing = given[kLog].present ? Spacing::Logarithmic : Spacing::Linear;
+  if (auto fault = ReadNumber(kFrom, given[kFrom], s.from)) return *fault;
+  if (auto fault = ReadNumber(kTo, given[kTo], s.to)) return *fault;
+  if (given[kStep].present) {
+    s.by = SeriesBy::Step;
+    if (auto fault = ReadNumber(kStep, given[kStep], s.step)) return *fault;
+  } else {
+    s.by = SeriesBy::Count;
+    if (auto fault = ReadCount(given[kCount], s.count)) return *fault;
+  }
+  return r;
+}
+
+std::optional<std::string_view> UnitNamed(std::string_view name,
+                                          std::initializer_list<std::pair<std::string_view, std::string_view>> names) {
+  for (const auto& [alias, unit] : names)
+    if (UnitEquals(name, alias)) return unit;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<Request, Failure> ParseArguments(std::span<const std::string_view> args) {
+  Options given;
+  if (auto fault = Collect(args, given)) return *fault;
+  return Check(given);
+}
+
+// UnitEquals folds the Latin letters only: "kpa" is kPa, "мпа" is nothing.
+std::optional<std::string_view> TemperatureUnitNamed(std::string_view name) {
+  return UnitNamed(name, {{UNIT_CELSIUS, UNIT_CELSIUS},
+                          {"\xC2\xB0"
+                           "C",
+                           UNIT_CELSIUS},  // "°C", Latin C
+                          {"C", UNIT_CELSIUS},
+                          {UNIT_KELVIN, UNIT_KELVIN},
+                          {"\xD0\x9A", UNIT_KELVIN}});  // "К", Cyrillic Ka
+}
+
+std::optional<std::string_view> PressureUnitNamed(std::string_view name) {
+  return UnitNamed(name, {{UNIT_PASCAL, UNIT_PASCAL},
+                          {UNIT_KILOPASCAL, UNIT_KILOPASCAL},
+                          {UNIT_MEGAPASCAL, UNIT_MEGAPASCAL},
+                          {"Pa", UNIT_PASCAL},
+                          {"kPa", UNIT_KILOPASCAL},
+                          {"MPa", UNIT_MEGAPASCAL}});
+}
+
+std::string_view VariableUnit(const Request& request) {
+  return request.variable == Variable::Pressure ? request.pressureUnit : request.temperatureUnit;
+}
+
+std::string_view SeriesOption(SeriesField field) {
+  switch (field) {
+    case SeriesField::From:
+      return Name(kFrom);
+    case SeriesField::To:
+      return Name(kTo);
+    case SeriesField::Step:
+      return Name(kStep);
+    case SeriesField::Count:
+      return Name(kCount);
+    case SeriesField::Spacing:
+      return Name(kLog);
+  }
+  return {};
+}
+
+}  // namespace cli
