@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 src=$(pwd)
 
 root=${HS_DEBIAN13_ROOT:-/var/tmp/parovik-debian13}
-labels='engine|gui|app|e2e'
+labels='engine|cli|gui|app|e2e'
 prepare_only=0
 command=()
 while (($#)); do
