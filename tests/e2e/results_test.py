@@ -216,6 +216,19 @@ def main(program):
         xdotool("key", "ctrl+shift+c")
         values = check_clipboard(frame, "by Ctrl+Shift+C")
 
+        # Our users type with a Russian layout on top: the C key then gives
+        # «с», and the keys must still copy.
+        from Xlib import XK, display
+        c_key = display.Display().keysym_to_keycode(XK.string_to_keysym("c"))
+        subprocess.run(["setxkbmap", "-layout", "ru,us"], check=True)
+        try:
+            check(calculate(frame, "150"), "150 °С calculated with the Russian layout")
+            set_clipboard("something else")
+            xdotool("key", f"ctrl+shift+{c_key}")
+            values = check_clipboard(frame, "by Ctrl+Shift+C with the Russian layout")
+        finally:
+            subprocess.run(["setxkbmap", "-layout", "us"], check=True)
+
         if shutil.which("soffice") is None:
             check(False, "LibreOffice Calc (soffice) is installed")
         else:
