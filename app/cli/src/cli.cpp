@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kProgram = "parovik-cli";
 
 constexpr std::string_view kHelp =
-    R"(parovik-cli — свойства воды и пара на линии насыщения, те же числа, что в окне «Паровик»
+    R"(parovik-cli — свойства воды и пара на линии насыщения, те же числа, что в окне программы Parovik
 (water and steam on the saturation line, the numbers the Parovik window shows).
 
 Использование (usage):
