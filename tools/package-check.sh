@@ -23,6 +23,11 @@ check() { if "$@"; then echo "PASS: $*"; else echo "FAIL: $*"; failures=$((failu
 check test -x /usr/bin/parovik
 check desktop-file-validate /usr/share/applications/$app_id.desktop
 check appstreamcli validate --no-net /usr/share/metainfo/$app_id.metainfo.xml
+# The diagram window's module, in libdir/parovik, with every library it needs.
+module=$(dpkg -L parovik | grep -E '/parovik/parovik_diagram\.so$' || true)
+check test -n "$module"
+check test -f "$module"
+[[ -n $module ]] && check bash -c "ldd '$module' >/dev/null && ! ldd '$module' | grep -q 'not found'"
 for icon in 16x16/apps/$app_id.png 32x32/apps/$app_id.png scalable/apps/$app_id.svg; do
   check test -s /usr/share/icons/hicolor/$icon
 done

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -32,6 +33,7 @@
 
 #include "app/app_resources.h"
 #include "app/saturation_app.h"
+#include "diagram/diagram_loader.h"
 #include "gui_test_support.h"
 #include "main_window.h"
 #include "platform/app.h"
@@ -42,6 +44,8 @@
 #include "platform/tray.h"
 #include "platform/window_state.h"
 #include "pointer_input.h"
+#include "states/states_model.h"
+#include "states/states_window.h"
 #include "ui/resource_ids.h"
 #include "ui/saturation_dlg.h"
 
@@ -119,6 +123,38 @@ class SaturationDlgTest : public QObject {
   };
   Results Shown() {
     return {Text(rid::kEditHWater), Text(rid::kEditHSteam), Text(rid::kEditSWater), Text(rid::kEditSSteam)};
+  }
+
+  // What the window shows, what was copied, and the two ways to copy.
+  QStringList ShownState() {
+    return {Text(rid::kEditTemperature), Text(rid::kEditPressure), Text(rid::kEditHWater),
+            Text(rid::kEditHSteam),      Text(rid::kEditSWater),   Text(rid::kEditSSteam)};
+  }
+  QStringList CopiedHeaders() {
+    return QApplication::clipboard()->mimeData()->text().section(u'\n', 0, 0).split(u'\t');
+  }
+  QStringList CopiedValues() { return QApplication::clipboard()->mimeData()->text().section(u'\n', 1, 1).split(u'\t'); }
+  bool CopyEnabledInMenu() {
+    QMenu* data = ClickMenuBar(QStringLiteral("&Данные"));
+    if (data == nullptr) return false;
+    const bool enabled = MenuItem(rid::kCopyResults)->isEnabled();
+    QTest::keyClick(data, Qt::Key_Escape);
+    LoopUntil([] { return QApplication::activePopupWidget() == nullptr; });
+    return enabled;
+  }
+  void CopyByMenu() {
+    QMenu* data = ClickMenuBar(QStringLiteral("&Данные"));
+    QVERIFY(data != nullptr);
+    PointerClick(data, data->actionGeometry(MenuItem(rid::kCopyResults)).center());
+    QVERIFY(LoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    Settle();
+  }
+  // Typed in a result's field, as after a click into it.
+  void CopyByKeys() {
+    QLineEdit* edit = Edit(rid::kEditHSteam);
+    PointerClick(edit, edit->rect().center());
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
   }
 
  private slots:
@@ -381,37 +417,6 @@ class SaturationDlgTest : public QObject {
 
   // Copying results: the six values as the window shows them, by the menu or
   // the keys, and only once there is a state to copy.
-  QStringList ShownState() {
-    return {Text(rid::kEditTemperature), Text(rid::kEditPressure), Text(rid::kEditHWater),
-            Text(rid::kEditHSteam),      Text(rid::kEditSWater),   Text(rid::kEditSSteam)};
-  }
-  QStringList CopiedHeaders() {
-    return QApplication::clipboard()->mimeData()->text().section(u'\n', 0, 0).split(u'\t');
-  }
-  QStringList CopiedValues() { return QApplication::clipboard()->mimeData()->text().section(u'\n', 1, 1).split(u'\t'); }
-  bool CopyEnabledInMenu() {
-    QMenu* data = ClickMenuBar(QStringLiteral("&Данные"));
-    if (data == nullptr) return false;
-    const bool enabled = MenuItem(rid::kCopyResults)->isEnabled();
-    QTest::keyClick(data, Qt::Key_Escape);
-    LoopUntil([] { return QApplication::activePopupWidget() == nullptr; });
-    return enabled;
-  }
-  void CopyByMenu() {
-    QMenu* data = ClickMenuBar(QStringLiteral("&Данные"));
-    QVERIFY(data != nullptr);
-    PointerClick(data, data->actionGeometry(MenuItem(rid::kCopyResults)).center());
-    QVERIFY(LoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
-    Settle();
-  }
-  // Typed in a result's field, as after a click into it.
-  void CopyByKeys() {
-    QLineEdit* edit = Edit(rid::kEditHSteam);
-    PointerClick(edit, edit->rect().center());
-    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    Settle();
-  }
-
   void copyingWaitsForACalculation() {
     QApplication::clipboard()->setText(QStringLiteral("before"));
     QVERIFY(!CopyEnabledInMenu());
@@ -502,6 +507,80 @@ class SaturationDlgTest : public QObject {
     QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), edit->text().left(2));
+  }
+
+  // Every successful calculation is a row of the table of states, exactly as
+  // the window showed it; a failed one adds nothing. The table opens by its
+  // keys, in the window's units.
+  void eachCalculationIsARowAsTheWindowShowedIt() {
+    ChooseUnit(rid::kComboPressureUnit, QStringLiteral("МПа"));
+    const struct {
+      bool pressure;
+      const char* value;
+    } inputs[] = {{false, "100"},    {false, "0"},   {true, "2"},      {true, "0.0006112"},
+                  {false, "374.12"}, {false, "400"}, {true, "22.115"}, {false, "26.85"}};
+    std::vector<QStringList> shown;
+    for (const auto& input : inputs) {
+      QTest::mouseClick(Radio(input.pressure ? rid::kRadioPressure : rid::kRadioTemperature), Qt::LeftButton);
+      Settle();
+      Type(input.pressure ? rid::kEditPressure : rid::kEditTemperature, QString::fromUtf8(input.value));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      Settle();
+      if (boxes_->boxes.empty()) shown.push_back(ShownState());
+      boxes_->boxes.clear();
+    }
+    QCOMPARE(shown.size(), std::size(inputs) - 1);  // 400 °С is out of range
+    QTest::keyClick(Edit(rid::kEditHSteam), Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(LoopUntil([&] { return dlg_->StatesTable() != nullptr && dlg_->StatesTable()->isVisible(); }));
+    QCOMPARE(dlg_->StatesTable()->windowTitle(), QStringLiteral("Таблица состояний"));
+    const QAbstractItemModel* table = dlg_->StatesTable()->View()->model();
+    QCOMPARE(table->rowCount(), static_cast<int>(shown.size()));
+    QCOMPARE(table->headerData(1, Qt::Horizontal).toString(), QStringLiteral("p, МПа"));
+    for (int row = 0; row < table->rowCount(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < 6; ++column) cells << table->index(row, column).data().toString();
+      QCOMPARE(cells, shown[static_cast<std::size_t>(row)]);
+    }
+    // A calculation while it is open adds its row there.
+    Type(rid::kEditTemperature, QStringLiteral("150"));
+    ClickCalculate();
+    QCOMPARE(table->rowCount(), static_cast<int>(shown.size()) + 1);
+    QCOMPARE(table->index(table->rowCount() - 1, 4).data().toString(), Text(rid::kEditSWater));
+  }
+
+  // The diagram shows the state last calculated, and moves with the next one;
+  // a module that cannot be loaded says so and leaves the window as it was.
+  void theDiagramFollowsTheCalculations() {
+    ClickCalculate();
+    QTest::keyClick(Edit(rid::kEditHSteam), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(LoopUntil([&] { return dlg_->Diagram() != nullptr && dlg_->Diagram()->Widget()->isVisible(); }));
+    QWidget* diagram = dlg_->Diagram()->Widget();
+    QCOMPARE(diagram->windowTitle(), QStringLiteral("Диаграмма"));
+    const auto described = [diagram](const QString& text) {
+      for (QWidget* w : diagram->findChildren<QWidget*>())
+        if (w->accessibleDescription().contains(text)) return true;
+      return false;
+    };
+    QVERIFY(described(QStringLiteral("t = ") + Text(rid::kEditTemperature) + QStringLiteral(" °С")));
+    Type(rid::kEditTemperature, QStringLiteral("212.5"));
+    ClickCalculate();
+    QVERIFY(described(QStringLiteral("t = 212.5 °С")));
+    Type(rid::kEditTemperature, QStringLiteral("500"));
+    ClickCalculate();
+    boxes_->boxes.clear();
+    QVERIFY(described(QStringLiteral("Состояние не рассчитано.")));
+  }
+
+  void aMissingDiagramModuleSaysSo() {
+    SetDiagramModulePath(QStringLiteral("/nonexistent/parovik_diagram.so"));
+    QTest::keyClick(Edit(rid::kEditHSteam), Qt::Key_D, Qt::ControlModifier);
+    Settle();
+    SetDiagramModulePath(QString::fromUtf8(HS_DIAGRAM_MODULE));
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QVERIFY2(boxes_->boxes[0].text.startsWith(QStringLiteral("Не удалось загрузить диаграмму")),
+             qPrintable(boxes_->boxes[0].text));
+    QCOMPARE(dlg_->Diagram(), nullptr);
+    QVERIFY(dlg_->Window()->isVisible());
   }
 
   void menuPromptsFollowThePointerAndTheKeys() {
@@ -1414,6 +1493,7 @@ class SaturationDlgTest : public QObject {
 int main(int argc, char** argv) {
   UseOffscreenUnlessSet();
   QApplication application(argc, argv);
+  SetDiagramModulePath(QString::fromUtf8(HS_DIAGRAM_MODULE));
   SaturationDlgTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -21,6 +21,8 @@
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/window_state.h"
+#include "states/states_model.h"
+#include "states/states_window.h"
 #include "ui/resource_ids.h"
 
 namespace {
@@ -48,6 +50,8 @@ const MessageMap* CSaturationDlg::ThisMessageMap() {
       OnUpdate<&CSaturationDlg::OnUpdateCalculator>(rid::kCalculator),
       OnCommand<&CSaturationDlg::OnCopyResults>(rid::kCopyResults),
       OnUpdate<&CSaturationDlg::OnUpdateCopyResults>(rid::kCopyResults),
+      OnCommand<&CSaturationDlg::OnStatesTable>(rid::kStatesTable),
+      OnCommand<&CSaturationDlg::OnDiagram>(rid::kDiagram),
   };
   static const MessageMap map{&CModelessMain::ThisMessageMap, entries};
   return &map;
@@ -66,6 +70,7 @@ bool CSaturationDlg::OnInitDialog() {
   ComboAddString(rid::kComboPressureUnit, QString::fromUtf8(UNIT_MEGAPASCAL.data(), UNIT_MEGAPASCAL.size()));
   ComboSetCurSel(rid::kComboPressureUnit, 0);
   UpdateData(true);  // takes in the selected units
+  m_states = new StatesModel(Window());
 
   // The icon itself is made at the first Hide (see NotifyIcon); its menu is
   // ready before, as the tray shows it with the icon.
@@ -144,6 +149,7 @@ void CSaturationDlg::Calculate() {
   const auto state = CalculateState(variable, input, Utf8(m_temperatureUnit), Utf8(m_pressureUnit), ShowRangeMessage);
   if (!state) {
     m_last.reset();
+    m_diagram.SetState(std::nullopt);
     FocusAndSelectAll(m_pressureMode ? rid::kEditPressure : rid::kEditTemperature);
     return;
   }
@@ -155,6 +161,8 @@ void CSaturationDlg::Calculate() {
   m_pressure = state->pressure;
   UpdateData(false);
   m_last = Result{variable, input, *state, m_temperatureUnit, m_pressureUnit};
+  m_states->AddCalculation(variable, input, Utf8(m_pressureMode ? m_pressureUnit : m_temperatureUnit));
+  m_diagram.SetState(DiagramStateOf(*state, Utf8(m_temperatureUnit), Utf8(m_pressureUnit)));
 }
 
 void CSaturationDlg::OnPressureUnitChange() {
@@ -230,6 +238,20 @@ void CSaturationDlg::OnCopyResults() {
 }
 
 void CSaturationDlg::OnUpdateCopyResults(CCmdUI* ui) { ui->Enable(m_last.has_value()); }
+
+// One table per run, over the window: it starts in the window's units and
+// keeps its own choice afterwards.
+void CSaturationDlg::OnStatesTable() {
+  if (!m_statesWindow) m_statesWindow = new StatesWindow(m_states, m_temperatureUnit, m_pressureUnit, Window());
+  m_statesWindow->show();
+  m_statesWindow->raise();
+  m_statesWindow->activateWindow();
+}
+
+void CSaturationDlg::OnDiagram() {
+  QString error;
+  if (!m_diagram.Show(Window(), &error)) MessageBox(error);
+}
 
 // --- notification area and calculator -------------------------------------
 

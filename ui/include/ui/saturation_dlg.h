@@ -10,11 +10,14 @@
 #include <memory>
 #include <optional>
 
+#include "diagram/diagram_loader.h"
 #include "engine/state.h"
 #include "frame/modeless_main.h"
 #include "platform/tray.h"
+#include "states/states_window.h"
 
 class QMenu;
+class StatesModel;
 
 class CSaturationDlg : public CModelessMain {
  public:
@@ -44,6 +47,13 @@ class CSaturationDlg : public CModelessMain {
   // What engineers do with a result: copy it, see it among others, on a diagram.
   void OnCopyResults();
   void OnUpdateCopyResults(CCmdUI* ui);
+  void OnStatesTable();
+  void OnDiagram();
+
+  // Every successful calculation of this run, for the table of states.
+  StatesModel* States() const { return m_states; }
+  StatesWindow* StatesTable() const { return m_statesWindow; }
+  DiagramWindow* Diagram() const { return m_diagram.Window(); }
 
   NotifyIcon* TrayIcon() const { return m_trayIcon.get(); }
   QMenu* TrayMenu() const { return m_trayMenu; }
@@ -90,6 +100,9 @@ class CSaturationDlg : public CModelessMain {
     QString pressureUnit;
   };
   std::optional<Result> m_last;
+  StatesModel* m_states = nullptr;        // owned by the window
+  QPointer<StatesWindow> m_statesWindow;  // made when first asked for
+  DiagramHost m_diagram;                  // its module is loaded when first shown
   std::unique_ptr<NotifyIcon> m_trayIcon;
   QMenu* m_trayMenu = nullptr;  // owned by the window
 };
