@@ -601,10 +601,11 @@ void StatesTest::saveButtonAddsSuffixAndNamesFaults() {
   // Once the file dialog is up: notes the name it offers, types the path
   // given over it and accepts.
   QString offered;
-  const auto answerWith = [&offered](const QString& path) {
+  // wholePath: typed as it stands, into the folder the dialog shows.
+  const auto answerWith = [&offered](const QString& path, bool wholePath = false) {
     auto* timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, &offered] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, wholePath, &offered] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       auto* edit = dialog == nullptr ? nullptr : dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       if (edit == nullptr || !edit->isVisible()) return;
@@ -612,14 +613,15 @@ void StatesTest::saveButtonAddsSuffixAndNamesFaults() {
       timer->deleteLater();
       offered = edit->text();
       // The user goes to the folder, then names the file.
-      dialog->setDirectory(QFileInfo(path).absolutePath());
+      if (!wholePath) dialog->setDirectory(QFileInfo(path).absolutePath());
       edit->setFocus();
       QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-      Type(edit, QFileInfo(path).fileName());
+      Type(edit, wholePath ? path : QFileInfo(path).fileName());
       QTest::keyClick(edit, Qt::Key_Return);
-      if (dialog->isVisible())
-        dialog
-            ->reject();  // refused: the test fails on the missing file  // refused: the test fails on the missing file
+      // A whole path may have opened the completion list, which takes the
+      // first Enter, as it does for a user.
+      if (dialog->isVisible()) QTest::keyClick(edit, Qt::Key_Return);
+      if (dialog->isVisible()) dialog->reject();  // refused: the test fails on the missing file
     });
     timer->start();
   };
@@ -633,15 +635,17 @@ void StatesTest::saveButtonAddsSuffixAndNamesFaults() {
   QCOMPARE(ReadCsv(written).size(), std::size_t{5});
   QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("без суффикса"))));
 
-  // A folder where nobody, root included, may make a file.
-  answerWith(QStringLiteral("/proc/states.csv"));
+  // A folder that is not there: the box names the file and why.
+  const QString missing = folder.filePath(QStringLiteral("нет/states.csv"));
+  answerWith(missing, true);
   QTest::mouseClick(save, Qt::LeftButton);
   auto* box = WaitForModal<QMessageBox>();
   QVERIFY(box != nullptr);
-  const QString lead = QStringLiteral("Не удалось сохранить таблицу в файл «/proc/states.csv»: ");
+  const QString lead =
+      QStringLiteral("Не удалось сохранить таблицу в файл «%1»: ").arg(QDir::toNativeSeparators(missing));
   QVERIFY2(box->text().startsWith(lead) && box->text().size() > lead.size() + 3, qPrintable(box->text()));
   QTest::keyClick(box, Qt::Key_Return);
-  QVERIFY(!QFile::exists(QStringLiteral("/proc/states.csv")));
+  QVERIFY(!QFile::exists(missing));
 }
 
 int main(int argc, char** argv) {
