@@ -21,6 +21,8 @@ trap 'DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y parovik >/de
 failures=0
 check() { if "$@"; then echo "PASS: $*"; else echo "FAIL: $*"; failures=$((failures + 1)); fi; }
 check test -x /usr/bin/parovik
+check test -x /usr/bin/parovik-cli
+check bash -c "/usr/bin/parovik-cli --pressure 2 --unit MPa | grep -q '^ *212.37 '"
 check desktop-file-validate /usr/share/applications/$app_id.desktop
 check appstreamcli validate --no-net /usr/share/metainfo/$app_id.metainfo.xml
 # The diagram window's module, in libdir/parovik, with every library it needs.
