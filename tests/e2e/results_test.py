@@ -21,45 +21,13 @@ import pyatspi
 
 import atspi_util as at
 from atspi_util import check, wait_for
+from x11_input import click, clipboard, set_clipboard, start_window_manager, xdotool
 
 ORDER = ["temperature", "pressure", "h_water", "h_steam", "s_water", "s_steam"]
 
 
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-def click(node):
-    """A real click in the middle of a control, where AT-SPI says it is on the screen."""
-    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    xdotool("mousemove", str(extents.x + extents.width // 2), str(extents.y + extents.height // 2), "click", "1")
-
-
-def clipboard(target):
-    result = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", target], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, timeout=10)
-    return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
-
-
-def set_clipboard(text):
-    """Another program takes the clipboard (xclip stays its owner in the background)."""
-    process = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE)
-    process.communicate(text.encode())
-    wait_for(lambda: clipboard("UTF8_STRING") == text, 5)
-
-
 def shown_values(frame):
     return [at.text_of(at.edit(frame, which)) for which in ORDER]
-
-
-def start_window_manager(root):
-    config = os.path.join(root, "openbox-rc.xml")
-    with open("/etc/xdg/openbox/rc.xml") as rc, open(config, "w") as out:
-        out.writelines(line for line in rc if "debian-menu.xml" not in line)
-    process = subprocess.Popen(["openbox", "--config-file", config], stderr=subprocess.DEVNULL)
-    wait_for(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                                   stdout=subprocess.PIPE, text=True).stdout, 20)
-    return process
 
 
 def calculate(frame, value):

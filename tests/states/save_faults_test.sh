@@ -37,6 +37,13 @@ if [[ ${1:-} == --inside-full ]]; then
   echo "old contents" >"$folder/old.csv"
   output=$("$probe" "$folder/old.csv" 100000)
   check "full disk" $? "$output" "на диске не хватило места." "$folder"
+  # A table smaller than the write buffer on a disk already full: its bytes
+  # fail only when flushed, and must still leave the old file as it was.
+  head -c 1M /dev/zero >"$folder/filler" 2>/dev/null
+  output=$("$probe" "$folder/old.csv" 5)
+  status=$?
+  rm -f "$folder/filler"
+  check "full disk, a small table" $status "$output" "на диске не хватило места." "$folder"
   umount "$folder"
   exit $failed
 fi

@@ -40,7 +40,10 @@ bool SaveCsv(const StatesModel& model, const QString& path, QString* error) {
   if (QFileInfo(path).isDir()) return fail(QStringLiteral("это папка, а не файл."));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return fail(Reason(file, path, Stage::Open));
-  if (!model.WriteCsv(file)) {
+  // A table smaller than the write buffer reaches the disk only at the flush,
+  // and commit() (Qt 6.4) puts the file in place even when that flush fails
+  // for a full disk, an empty file over the old one: flush first.
+  if (!model.WriteCsv(file) || !file.flush()) {
     const QString why = Reason(file, path, Stage::Write);
     file.cancelWriting();  // commit() now removes the temporary file and keeps the old one
     file.commit();
