@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -235,9 +236,19 @@ class DiagramTest : public QObject {
   // leaves the file that was there as it was, and no temporary file.
   void failedSaveKeepsTheOldFile() {
     QFETCH(QString, name);
+    QFETCH(bool, nearlyAll);
     ShowWindow();
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
+    // The disk fills up 512 bytes in, or just before the last bytes, which
+    // wait in the file's buffer until it is flushed.
+    rlim_t room = 512;
+    if (nearlyAll) {
+      QString unused;
+      QVERIFY(window_->Save(path, &unused));
+      room = static_cast<rlim_t>(QFileInfo(path).size()) - 100;
+      QVERIFY(QFile::remove(path));
+    }
     const QByteArray old("the picture saved before");
     {
       QFile file(path);
@@ -247,7 +258,7 @@ class DiagramTest : public QObject {
     QString error;
     bool saved = true;
     {
-      const FileSizeLimit limit(512);
+      const FileSizeLimit limit(room);
       saved = window_->Save(path, &error);
     }
     QVERIFY(!saved);
@@ -259,8 +270,11 @@ class DiagramTest : public QObject {
   }
   void failedSaveKeepsTheOldFile_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("PNG") << QStringLiteral("d.png");
-    QTest::newRow("SVG") << QStringLiteral("d.svg");
+    QTest::addColumn<bool>("nearlyAll");
+    QTest::newRow("PNG") << QStringLiteral("d.png") << false;
+    QTest::newRow("SVG") << QStringLiteral("d.svg") << false;
+    QTest::newRow("PNG, the last bytes") << QStringLiteral("d.png") << true;
+    QTest::newRow("SVG, the last bytes") << QStringLiteral("d.svg") << true;
   }
 
   // Screen readers hear what each chart is and which state it marks.

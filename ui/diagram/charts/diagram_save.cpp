@@ -80,9 +80,11 @@ bool SaveWidgetPicture(QWidget* widget, const QString& path, QString* error) {
     if (bytes.isEmpty()) {
       reason = QStringLiteral("изображение не получилось");
     } else {
-      // commit() flushes: a disk that fills up only then says so there. A
-      // file not committed is removed with its QSaveFile; the old one stays.
-      if (file.open(QIODevice::WriteOnly) && WriteAll(&file, bytes) && file.commit()) return true;
+      // The last bytes reach the disk only when flushed, and commit() (Qt 6.4)
+      // puts the file in place even when that flush fails for a full disk:
+      // flush first. A file not committed is removed with its QSaveFile; the
+      // old one stays.
+      if (file.open(QIODevice::WriteOnly) && WriteAll(&file, bytes) && file.flush() && file.commit()) return true;
       reason = file.errorString();
     }
   }
