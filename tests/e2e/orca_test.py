@@ -42,6 +42,10 @@ ALERT = "тревога"
 STATUS_BAR = {43: "строка состояния", 48: "status bar"}
 # What Orca says when text that was selected is deleted.
 DELETED = "Выбранное удалено"
+STATES_TITLE = "Таблица состояний"
+STATES = re.escape(STATES_TITLE)
+# The main window's fields in the order of the table's columns.
+STATE_FIELDS = ("temperature", "pressure", "h_water", "h_steam", "s_water", "s_steam")
 
 
 class Run:
@@ -280,6 +284,57 @@ class Run:
         into_group = [GROUP + " " + PANEL, "МПа"] if self.orca == 43 else ["МПа", "Единица давления"]
         self.hear("Shift+Tab from the button into the group", self.key("shift+Tab"), *into_group)
 
+    def states_table(self):
+        """«Таблица состояний» by Ctrl+T after the 2 МПа calculation: its
+        title, then Tab into the table; along its one row each cell is read
+        with its column's header, both ways, with the values the main window
+        shows; Escape closes it and Orca is back on the main window's list."""
+        window = self.window()
+        values = [at.text_of(at.edit(window, k)) for k in STATE_FIELDS]
+        units = [at.unit_list(window, "Единица температуры").name, at.unit_list(window, "Единица давления").name]
+        headers = ["t, " + units[0], "p, " + units[1], "h', кДж/кг", "h'', кДж/кг", "s', кДж/(кг*K)",
+                   "s'', кДж/(кг*K)"]
+        # The window opens on its first control, the temperature's unit list.
+        self.hear("Ctrl+T", self.key("ctrl+t"), STATES + " " + DIALOG, "Единица температуры")
+        states = self.states_window()
+        if not check(states is not None, f"a window «{STATES_TITLE}» is shown"):
+            return
+        table = next((n for n in descendants(states) if n.getRole() == pyatspi.ROLE_TABLE), None)
+        # Only the 2 МПа calculation has succeeded in this run: one row.
+        rows = table.queryTable().nRows if table is not None else None
+        check(rows == 1, f"the table has one row ({rows})")
+        self.hear("Tab", self.key("Tab"), "Единица давления")
+        # Into the table: the table, then its current cell, the first (a new
+        # row for Orca, which may go on to read the row).
+        self.hear("Tab into the table", self.key("Tab"), STATES, re.escape(values[0]))
+        cell = self.focused_cell(states)
+        check(cell == values[0], f"the focus is on the first cell, {values[0]} ({cell})")
+        column = 0
+        for to in list(range(1, len(headers))) + list(range(len(headers) - 2, -1, -1)):
+            key = "Right" if to > column else "Left"
+            said = self.hear(f"{key} to «{headers[to]}»", self.key(key),
+                             re.escape(headers[to]), re.escape(values[to]))
+            self.never(f"{key} to «{headers[to]}»", said, *[re.escape(h) for h in headers if h != headers[to]])
+            column = to
+            cell = self.focused_cell(states)
+            check(cell == values[to], f"{key}: the focus is on {values[to]} ({cell})")
+        back = [TITLE + " " + FRAME, "МПа"]
+        said = self.hear("Escape", self.key("Escape"), *back)
+        self.never("after the table", said, STATES)
+        check(wait_until(lambda: self.states_window() is None, 10), "the table's window is closed")
+        focused = [(n.getRoleName(), n.name) for n in self.all_focused()]
+        check(focused == [("combo box", "МПа")], f"the focus is back on «МПа» ({focused})")
+
+    def states_window(self):
+        """The program's shown window «Таблица состояний», or None."""
+        return next((w for a in at.applications() for w in at.children(a)
+                     if w is not None and w.name == STATES_TITLE and at.showing(w)), None)
+
+    def focused_cell(self, states):
+        """The text of the table's cell that has the focus, or None."""
+        return wait_until(lambda: next((n.name for n in descendants(states) if n.getRole() == pyatspi.ROLE_TABLE_CELL
+                                        and n.getState().contains(pyatspi.STATE_FOCUSED)), None), 10)
+
     def about_box(self):
         """The About box is a dialog; the main window's title comes back after it."""
         self.hear("Alt", self.key("Alt"), r"Программа")
@@ -376,7 +431,7 @@ def main(program, log_dir):
             run = Run(desktop, program, orca_version())
             run.start()
             for case in (run.status_bar, run.menus, run.mode_changes, run.not_a_number, run.range_message,
-                         run.calculation, run.about_box, run.back_from_the_tray, run.second_start):
+                         run.calculation, run.states_table, run.about_box, run.back_from_the_tray, run.second_start):
                 if desktop.program.poll() is not None:
                     check(False, f"the program is gone before {case.__name__}")
                     break

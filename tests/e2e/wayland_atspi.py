@@ -4,11 +4,17 @@ D-Bus session, with WAYLAND_DISPLAY set and DISPLAY unset.
 
 Usage: wayland_atspi.py calculation PROGRAM PROTOCOL_LOG
        wayland_atspi.py locks PROGRAM PROTOCOL_LOG   (weston on the X display HS_X_DISPLAY)
+       wayland_atspi.py diagram PROGRAM PROTOCOL_LOG [SHOT.png]
+         (with SHOT.png, weston-screenshooter takes the output's picture
+         there once the diagram shows a state; weston must run with --debug)
 """
 
 import os
+import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
@@ -130,9 +136,124 @@ def locks(program, protocol_log):
         first.wait()
 
 
+CALCULATE = "  2. Нажмите здесь, чтобы выполнить расчет"
+DIAGRAM_TITLE = "Диаграмма"
+DIAGRAM_NAME = "Диаграмма насыщения"  # the window's accessible name
+CHART_VIEWS = ("Диаграмма T–s", "Диаграмма p–t")
+ENTROPY_UNIT = "кДж/(кг*K)"
+
+
+def calculate(frame, pascals):
+    """Pressure mode (Па, the unit shown), the value set, «Расчет» pressed."""
+    do_action(find(frame, pyatspi.ROLE_RADIO_BUTTON, "Давление"), "Toggle")
+    wait_for(lambda: find(frame, pyatspi.ROLE_RADIO_BUTTON, "Давление").getState().contains(pyatspi.STATE_CHECKED), 10)
+    check(edit(frame, "pressure").queryEditableText().setTextContents(pascals), f"{pascals} is typed as the pressure")
+    do_action(find(frame, pyatspi.ROLE_PUSH_BUTTON, CALCULATE), "Press")
+
+
+def diagram_window():
+    """The program's shown diagram window, or None."""
+    return next((w for a in at.applications() for w in at.children(a)
+                 if w is not None and w.name == DIAGRAM_NAME and at.showing(w)), None)
+
+
+def read(path):
+    with open(path, errors="replace") as log:
+        return log.read()
+
+
+def toplevels(protocol_log):
+    """The ids of the xdg_toplevel objects the program made, in order."""
+    # libwayland writes an object as interface@id, from 1.23 on as interface#id.
+    return re.findall(r"xdg_surface[@#]\d+\.get_toplevel\(new id xdg_toplevel[@#](\d+)\)", read(protocol_log))
+
+
+def diagram_toplevel(protocol_log):
+    """The id of the program's second xdg_toplevel, or None."""
+    found = toplevels(protocol_log)
+    return found[1] if len(found) > 1 else None
+
+
+def chart_descriptions(window):
+    """Each chart view's description by its accessible name."""
+    return {n.name: n.description for n in descendants(window) if n.name in CHART_VIEWS}
+
+
+def state_in_words(frame):
+    """The state the main window shows, as the diagram names it: t in °С, p
+    in Па, s' and s'' (the window's units here are °С and Па)."""
+    t, p, s1, s2 = (text_of(edit(frame, k)) for k in ("temperature", "pressure", "s_water", "s_steam"))
+    return f"Отмечено состояние: t = {t} °С, p = {p} Па, s' = {s1}, s'' = {s2} {ENTROPY_UNIT}."
+
+
+def described(window, words):
+    """Both chart views are there and their descriptions name words."""
+    found = chart_descriptions(window)
+    return sorted(found) == sorted(CHART_VIEWS) and all(words in d for d in found.values())
+
+
+def take_picture(path):
+    """weston-screenshooter writes wayland-screenshot-*.png into its working
+    directory: the one picture it makes there becomes path."""
+    with tempfile.TemporaryDirectory() as folder:
+        done = subprocess.run(["weston-screenshooter"], cwd=folder, timeout=30).returncode == 0
+        pictures = os.listdir(folder)
+        if check(done and len(pictures) == 1, f"weston-screenshooter takes one picture ({pictures})"):
+            shutil.move(os.path.join(folder, pictures[0]), path)
+
+
+def diagram(program, protocol_log, shot=None):
+    """«Данные» → «Диаграмма…» after a calculation: a second top-level
+    window whose chart views name the state in words; a new calculation and
+    a failed one change what they say."""
+    first, frame = start(program, protocol_log, WAYLAND_DEBUG="client")
+    try:
+        if frame is None:
+            return
+        calculate(frame, "2000000")
+        check(bool(wait_for(lambda: text_of(edit(frame, "h_water")) == "908.6", 10)), "2 МПа is calculated")
+        words = state_in_words(frame)
+        check(diagram_window() is None, "no diagram before it is asked for")
+        do_action(find(frame, pyatspi.ROLE_MENU_ITEM, "Диаграмма…"), "Press")
+        window = wait_for(diagram_window, 30)
+        if not check(window is not None, f"a window «{DIAGRAM_NAME}» is shown"):
+            return
+        tops = [w.name for a in at.applications() for w in at.children(a) if w is not None and at.showing(w)]
+        check(sorted(tops) == sorted([at.TITLE, DIAGRAM_NAME]),
+              f"the diagram is a second window of the one program ({tops})")
+        # On Wayland a top-level of its own, titled «Диаграмма».
+        titled = wait_for(lambda: diagram_toplevel(protocol_log) and re.search(
+            rf'xdg_toplevel[@#]{diagram_toplevel(protocol_log)}\.set_title\("{DIAGRAM_TITLE}"\)', read(protocol_log)), 10)
+        check(bool(titled) and len(toplevels(protocol_log)) == 2,
+              f"a second xdg_toplevel titled «{DIAGRAM_TITLE}» ({toplevels(protocol_log)})")
+        check(bool(wait_for(lambda: described(window, words), 10)),
+              f"the chart views {CHART_VIEWS} name the state: {words!r} ({chart_descriptions(window)})")
+        if shot:
+            take_picture(shot)
+
+        calculate(frame, "1000000")
+        check(bool(wait_for(lambda: text_of(edit(frame, "temperature")) != "212.37", 10)), "1 МПа is calculated")
+        new_words = state_in_words(frame)
+        check(new_words != words, f"another state ({new_words!r})")
+        check(bool(wait_for(lambda: described(window, new_words), 10)),
+              f"the description follows the new calculation: {new_words!r} ({chart_descriptions(window)})")
+
+        # Out of range: the message, and the diagram marks no state.
+        calculate(frame, "30000000")
+        alert = wait_for(lambda: next(iter(at.alerts()), None), 10)
+        if check(alert is not None, "30 МПа is refused with a message"):
+            do_action(find(alert, pyatspi.ROLE_PUSH_BUTTON, "OK"), "Press")
+        check(bool(wait_for(lambda: described(window, "Состояние не рассчитано."), 10)),
+              f"after a failed calculation no state is named ({chart_descriptions(window)})")
+        check(first.poll() is None, "the program still runs")
+    finally:
+        first.kill()
+        first.wait()
+
+
 try:
     scenario, program, protocol_log = sys.argv[1:4]
-    {"calculation": calculation, "locks": locks}[scenario](program, protocol_log)
+    {"calculation": calculation, "locks": locks, "diagram": diagram}[scenario](program, protocol_log, *sys.argv[4:])
 except Exception as error:  # a widget not found, an interface missing
     check(False, f"{type(error).__name__}: {error}")
 print(f"e2e wayland: {'all passed' if at.failures == 0 else f'{at.failures} failed'}")

@@ -313,6 +313,12 @@ void DiagramWidget::ApplyPalette() {
     for (QAbstractAxis* axis : chart->axes()) {
       axis->setLabelsColor(colors.text);
       axis->setTitleBrush(colors.text);
+      // The themes' dashed minor grid, eight lines a decade on the log axis,
+      // outweighs the curves: a faint solid line in the text's colour reads
+      // as a grid on either background.
+      QColor minor = colors.text;
+      minor.setAlphaF(colors.dark ? 0.10F : 0.08F);
+      axis->setMinorGridLinePen(QPen(minor, 1));
     }
     view->setBackgroundBrush(colors.background);
   }

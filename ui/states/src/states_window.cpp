@@ -1,5 +1,6 @@
 #include "states/states_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -76,6 +77,10 @@ StatesWindow::StatesWindow(StatesModel* model, const QString& temperatureUnit, c
   temperatureLabel->setBuddy(temperatureUnit_);
   auto* pressureLabel = new QLabel(QStringLiteral("Единица &давления:"), this);
   pressureLabel->setBuddy(pressureUnit_);
+  // Orca 48 reads a list by the label's name, which Qt 6.8 gives with the
+  // mnemonic's "&".
+  temperatureLabel->setAccessibleName(QStringLiteral("Единица температуры:"));
+  pressureLabel->setAccessibleName(QStringLiteral("Единица давления:"));
   units->addWidget(temperatureLabel);
   units->addWidget(temperatureUnit_);
   units->addSpacing(fontMetrics().averageCharWidth() * 3);
@@ -90,6 +95,7 @@ StatesWindow::StatesWindow(StatesModel* model, const QString& temperatureUnit, c
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->setTabKeyNavigation(false);  // Tab leaves the table for the buttons
   view_->setWordWrap(false);
+  view_->installEventFilter(this);
   view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   // A million rows: one height for all, so the header never measures a row.
@@ -142,6 +148,37 @@ StatesWindow::StatesWindow(StatesModel* model, const QString& temperatureUnit, c
   connect(save_, &QPushButton::clicked, this, [this] { OnSave(); });
 
   resize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 28);
+}
+
+bool StatesWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The cell is told after the view's own focus event, which comes after
+  // this one; on Qt 6.5 and later the program's accessibility layer tells a
+  // widget's focus from a posted call, hence a call posted from a posted one.
+  if (watched == view_ && event->type() == QEvent::FocusIn)
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          QMetaObject::invokeMethod(
+              this, [this] { TellCurrentCell(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+  return QDialog::eventFilter(watched, event);
+}
+
+// The view tells assistive technology of its current cell while it takes the
+// focus, and of itself only after that: a screen reader is then left on the
+// table as a whole, so that it reads the next cell as a new row rather than
+// as the next column with its header. Telling the cell again puts it there.
+void StatesWindow::TellCurrentCell() {
+  const QModelIndex current = view_->currentIndex();
+  if (!QAccessible::isActive() || !view_->hasFocus() || !current.isValid()) return;
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view_);
+  if (table == nullptr || table->tableInterface() == nullptr) return;
+  QAccessibleInterface* cell = table->tableInterface()->cellAt(current.row(), current.column());
+  if (cell == nullptr) return;
+  QAccessibleEvent focus(view_, QAccessible::Focus);
+  focus.setChild(table->indexOfChild(cell));
+  QAccessible::updateAccessibility(&focus);
 }
 
 void StatesWindow::ShowUnits() {

@@ -26,7 +26,11 @@ class StatesWindow : public QDialog {
 
   QTableView* View() const { return view_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void TellCurrentCell();
   void ShowUnits();
   void OnUnitChosen();
   void OnFill();
