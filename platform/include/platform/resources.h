@@ -79,8 +79,8 @@ struct MenuItemTemplate {
   // shown beside the item.
   QKeySequence shortcut;
 
-  static MenuItemTemplate Item(QString text, unsigned id, QKeySequence shortcut = {}) {
-    return {std::move(text), id, false, {}, std::move(shortcut)};
+  static MenuItemTemplate Item(QString text, unsigned id, const QKeySequence& shortcut = {}) {
+    return {std::move(text), id, false, {}, shortcut};
   }
   static MenuItemTemplate Separator() { return {{}, 0, true, {}, {}}; }
   static MenuItemTemplate Popup(QString text, std::vector<MenuItemTemplate> items) {
