@@ -30,7 +30,10 @@ if [[ -z ${HS_SHOTS_DISPLAY:-} ]]; then
   ((dark)) && theme=(--dark)
   # A screen big enough for both windows at the scale asked for; a session
   # bus of its own, with the accessibility bus, for the waits.
-  exec xvfb-run -a -s "-noreset -screen 0 $((1280 * scale))x$((900 * scale))x24" \
+  # Whole pixels for a fractional scale too.
+  width=$(awk -v s="$scale" 'BEGIN { printf "%d", 1280 * s + 0.5 }')
+  height=$(awk -v s="$scale" 'BEGIN { printf "%d", 900 * s + 0.5 }')
+  exec xvfb-run -a -s "-noreset -screen 0 ${width}x${height}x24" \
     env HS_SHOTS_DISPLAY=1 dbus-run-session -- "$0" --scale "$scale" "${theme[@]}" "$program" "$out"
 fi
 
@@ -70,7 +73,7 @@ import subprocess
 import sys
 
 program, out, e2e, scale = sys.argv[1:5]
-scale = int(scale)
+scale = float(scale)
 sys.path.insert(0, e2e)
 import pyatspi  # noqa: E402
 
@@ -175,7 +178,7 @@ try:
     width = 860 * scale
     while not all_columns_shown() and width < 1260 * scale:
         before = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width
-        subprocess.run(["xdotool", "windowsize", "--sync", client, str(width), str(470 * scale)], check=True)
+        subprocess.run(["xdotool", "windowsize", "--sync", client, str(round(width)), str(round(470 * scale))], check=True)
         at.wait_for(lambda: table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width != before, 5)
         width += 20 * scale
     need(all_columns_shown(), "the table shows all its columns")
