@@ -351,12 +351,28 @@ def save_over(states, folder):
 
 # --- the program's surroundings -----------------------------------------------
 
+MOUNTED = []
+
+
+def unmount_all():
+    while MOUNTED:
+        subprocess.run(["umount", MOUNTED.pop()], check=False)
+
+
 def launcher(full):
     """The command prefix the program runs under, and whether it has the full disk at full."""
     fill_up = ('mount -t tmpfs -o size=64k parovik-full "$0" && echo "old contents" > "$0/old.csv" && '
                '{ head -c 1048576 /dev/zero > "$0/filler" 2>/dev/null; true; } && exec "$@"')
     if os.geteuid() == 0:
-        return ["unshare", "-m", "--propagation", "private", "--", "/bin/sh", "-c", fill_up, full, *NO_DAC], True
+        private = ["unshare", "-m", "--propagation", "private", "--"]
+        if subprocess.run([*private, "true"], stderr=subprocess.DEVNULL).returncode == 0:
+            return [*private, "/bin/sh", "-c", fill_up, full, *NO_DAC], True
+        # In a chroot the root is no mount of its own, which unshare cannot
+        # make private: the tmpfs is mounted here instead, and taken away at
+        # the end (unmount_all).
+        subprocess.run(["/bin/sh", "-c", fill_up, full, "true"], check=True)
+        MOUNTED.append(full)
+        return [*NO_DAC], True
     # A user namespace for the mount, the user's own id in it (the session
     # bus checks the id a client names against its socket's peer), and no
     # capabilities left to the program.
@@ -370,13 +386,17 @@ def launcher(full):
 
 def probe(prefix, locked, full):
     """Runs a writer under the same prefix: it must be refused in locked and find full full."""
-    script = ("import errno, sys\n"
+    script = ("import errno, os, sys\n"
               "def attempt(path):\n"
               "    try:\n"
               "        with open(path, 'w') as f:\n"
               "            f.write('x' * 4096)\n"
               "        return 'written'\n"
               "    except OSError as e:\n"
+              "        try:\n"
+              "            os.remove(path)  # the full disk may be shared with the program\n"
+              "        except OSError:\n"
+              "            pass\n"
               "        return errno.errorcode[e.errno]\n"
               "print(attempt(sys.argv[1]), attempt(sys.argv[2]))\n")
     result = subprocess.run([*prefix, sys.executable, "-c", script, os.path.join(locked, "probe"),
@@ -404,6 +424,7 @@ def main(program):
     expected = [errno.errorcode[errno.EACCES], errno.errorcode[errno.ENOSPC] if has_full else "written"]
     if not check(seen == expected, f"under the program's prefix a write is refused in {locked} and on the full "
                                    f"disk ({seen})"):
+        unmount_all()
         shutil.rmtree(root, ignore_errors=True)
         return
 
@@ -455,6 +476,7 @@ def main(program):
         wm.kill()
         wm.wait()
         os.chmod(locked, 0o755)
+        unmount_all()
         shutil.rmtree(root, ignore_errors=True)
         print(f"took {time.monotonic() - started:.1f} s", flush=True)
 
