@@ -187,14 +187,13 @@ void CSaturationDlg::OnTemperatureUnitChange() {
 // unit change still holds what the window shows.
 void CSaturationDlg::ReexpressLastPressure(const QString& from) {
   if (!m_last || from == m_pressureUnit) return;
-  m_last->state.pressure = FromPascal(ToPascal(m_last->state.pressure, Utf8(from)), Utf8(m_pressureUnit));
+  m_last->state.pressure = ReexpressPressure(m_last->state.pressure, Utf8(from), Utf8(m_pressureUnit));
   m_last->pressureUnit = m_pressureUnit;
 }
 
 void CSaturationDlg::ReexpressLastTemperature(const QString& from) {
   if (!m_last || from == m_temperatureUnit) return;
-  m_last->state.temperature =
-      RoundTo(FromCelsius(ToCelsius(m_last->state.temperature, Utf8(from)), Utf8(m_temperatureUnit)), 3);
+  m_last->state.temperature = ReexpressTemperature(m_last->state.temperature, Utf8(from), Utf8(m_temperatureUnit));
   m_last->temperatureUnit = m_temperatureUnit;
 }
 

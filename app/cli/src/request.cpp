@@ -36,12 +36,12 @@ enum Option : int {
 // next word whatever it looks like ("--from -5").
 enum class Takes { Nothing, Value, MaybeValue };
 
-struct Spec {
+struct OptionForm {
   std::string_view name;
   Takes takes;
 };
 
-constexpr std::array<Spec, kOptionCount> kSpecs = {{
+constexpr std::array<OptionForm, kOptionCount> kOptionForms = {{
     {"--pressure", Takes::MaybeValue},
     {"--temperature", Takes::MaybeValue},
     {"--unit", Takes::Value},
@@ -69,7 +69,7 @@ struct Given {
 
 using Options = std::array<Given, kOptionCount>;
 
-std::string_view Name(Option option) { return kSpecs[option].name; }
+std::string_view Name(Option option) { return kOptionForms[option].name; }
 
 std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
@@ -81,7 +81,7 @@ bool IsOptionWord(std::string_view word) { return word.starts_with("--") || word
 std::optional<Option> Find(std::string_view name) {
   if (name == "-h") return kHelp;
   for (int i = 0; i < kOptionCount; ++i)
-    if (kSpecs[i].name == name) return static_cast<Option>(i);
+    if (kOptionForms[i].name == name) return static_cast<Option>(i);
   return std::nullopt;
 }
 
@@ -100,7 +100,7 @@ std::optional<Failure> Collect(std::span<const std::string_view> args, Options& 
     Given& g = given[*option];
     if (g.present) return Fail(std::string(Name(*option)) + " указан дважды");
     g.present = true;
-    const Takes takes = kSpecs[*option].takes;
+    const Takes takes = kOptionForms[*option].takes;
     if (equals != std::string_view::npos) {
       if (takes == Takes::Nothing) return Fail(std::string(Name(*option)) + " не принимает значения");
       g.hasValue = true;
