@@ -100,7 +100,7 @@ class Run:
         """Every accessible of the program that claims the focus, in the
         order a screen reader looking for the focus meets them, but for the
         items of closed unit lists (Qt 6.8 marks a closed list's current item
-        focused; see the README)."""
+        focused; see docs/desktops.md)."""
         def in_closed_list(node):
             parent = node.parent
             while parent is not None:
