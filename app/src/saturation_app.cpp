@@ -1,6 +1,9 @@
 #include "app/saturation_app.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -18,6 +21,21 @@ namespace {
 const unsigned kIndicators[] = {0, rid::kPaneNum, rid::kPaneCaps, rid::kPaneScroll, rid::kPaneClock};
 // Toolbar: exit, hide, calculator, About, with separators between.
 const unsigned kButtons[] = {ids::kAppExit, 0, rid::kHide, 0, rid::kCalculator, 0, rid::kAbout};
+
+// Qt's own texts (file dialogs, their questions, an edit's menu) in Russian
+// like the rest of the program, whatever language the session has. Without
+// the translations installed they stay Qt's English, and the program says so.
+void InstallQtTranslations() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+    return;
+  }
+  std::fprintf(stderr,
+               "parovik: Qt's Russian translations (qtbase_ru.qm) are not installed: its dialogs speak English\n");
+  delete translator;
+}
 
 }  // namespace
 
@@ -49,6 +67,7 @@ bool CSaturationApp::InitInstance() {
     std::fprintf(stderr, "parovik: later starts will open windows of their own: %s\n",
                  qUtf8Printable(m_instance->Problem()));
 
+  InstallQtTranslations();
   auto* dialog = new CSaturationDlg;
   SetMainWnd(dialog);
   const bool created = CreateMainDialog(dialog);

@@ -111,12 +111,12 @@ def type_into(node, text):
 
 
 def answer(alert, key="Return", button="OK"):
-    """Presses key once the box has the keyboard (its button focused), and waits until it is gone."""
+    """Presses key (or keys, a tuple) once the box has the keyboard (button focused), and waits until it is gone."""
     ok = wait_for(lambda: next((b for b in at.find_all(alert, pyatspi.ROLE_PUSH_BUTTON, button) if focused(b)), None),
                   10)
     if ok is None:
         return False
-    xdotool("key", key)
+    xdotool("key", *(key if isinstance(key, tuple) else (key,)))
     return bool(wait_for(lambda: gone(alert), 10))
 
 
@@ -275,7 +275,7 @@ def good_fill(states, fill):
 
 def save_as(states, path, replace):
     """«Сохранить…», the full path typed into the file dialog's name field,
-    Enter; a question about replacing answered «Yes» with its key."""
+    Enter; Qt's question about replacing, in Russian, answered «Да» from the keyboard."""
     click(at.find(states, pyatspi.ROLE_PUSH_BUTTON, "Сохранить…"))
     dialog = shown_window(SAVE)
     if not check(dialog is not None, f"«Сохранить…» opens the file dialog «{SAVE}»"):
@@ -289,11 +289,11 @@ def save_as(states, path, replace):
     check(bool(wait_for(lambda: at.text_of(name) == path, 10)), f"typed {path}")
     xdotool("key", "Return")
     if replace:
-        question = wait_for(lambda: next(a for a in alerts() if "already exists" in alert_text(a)), 10)
+        question = wait_for(lambda: next(a for a in alerts() if "уже существует" in alert_text(a)), 10)
         if not check(question is not None, f"the file dialog asks to replace {os.path.basename(path)}"):
             return False
         check(os.path.basename(path) in alert_text(question), f"the question names the file: «{alert_text(question)}»")
-        check(answer(question, "y", "No"), "«Yes» by its key")
+        check(answer(question, ("shift+Tab", "Return"), "Нет"), "«Да» chosen from «Нет» with Shift+Tab and Enter")
     return check(bool(wait_for(lambda: gone(dialog), 10)), "the file dialog closes")
 
 
