@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the program costs while it waits, against a bare Qt 6 dialog whose
 # clock label a one-second timer updates (baseline_dialog --clock), both
-# running side by side on one Xvfb with openbox and trayer:
+# running side by side on one Xvfb with openbox and an XEmbed tray:
 #   1. both windows shown, for SECONDS seconds: context switches (all threads,
 #      voluntary and not: each is a wake-up or a preemption) and CPU time;
 #   2. the program hidden in the notification area («Программа → Спрятать»
@@ -40,9 +40,9 @@ wait_for() {  # wait_for SECONDS COMMAND...: polls the command until it succeeds
 openbox >/dev/null 2>&1 &
 pids+=($!)
 wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK
-trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
+bash "$(dirname "$0")/../tests/e2e/xembed_tray.sh" --edge bottom >/dev/null 2>&1 &
 pids+=($!)
-wait_for 10 xdotool search --class trayer
+wait_for 10 /usr/bin/python3 "$(dirname "$0")/../tests/e2e/tray_owned.py"
 
 "$ours" >/dev/null 2>&1 &
 ours_pid=$!

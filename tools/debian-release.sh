@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds and tests the program in a Debian 13 (trixie) system made for it:
-# a minbase system in a folder (mmdebstrap), our packages installed in it by
+# Builds and tests the program in a system of another Debian release made
+# for it (tools/debian13.sh: trixie; tools/debian-testing.sh: testing): a
+# minbase system in a folder (mmdebstrap), our packages installed in it by
 # tools/install-deps.sh, this source tree mounted at /src, a build with our
-# warnings as errors in build-debian13/ and the given CTest labels run there.
+# warnings as errors in build-<name>/ and the given CTest labels run there.
 # Runs on a Debian machine as root (or through sudo); needs mmdebstrap and the
 # Debian archive.
 #
-#   tools/debian13.sh [--root DIR] [--labels REGEX] [--prepare-only] [-- CMD...]
+#   tools/debian-release.sh --suite SUITE --name NAME [--root DIR] [--labels REGEX]
+#                           [--prepare-only] [-- CMD...]
 #
 # --prepare-only makes (or updates) the system and installs the packages;
 # "-- CMD..." runs a command in it instead of the build and the tests.
@@ -14,22 +16,31 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$(pwd)
 
-root=${HS_DEBIAN13_ROOT:-/var/tmp/parovik-debian13}
+suite=
+name=
+root=
 labels='engine|cli|gui|app|e2e'
 prepare_only=0
 command=()
 while (($#)); do
   case $1 in
+    --suite) suite=$2; shift 2 ;;
+    --name) name=$2; shift 2 ;;
     --root) root=$2; shift 2 ;;
     --labels) labels=$2; shift 2 ;;
     --prepare-only) prepare_only=1; shift ;;
     --) shift; command=("$@"); break ;;
-    *) echo "usage: $0 [--root DIR] [--labels REGEX] [--prepare-only] [-- CMD...]" >&2; exit 2 ;;
+    *) echo "usage: $0 --suite SUITE --name NAME [--root DIR] [--labels REGEX] [--prepare-only] [-- CMD...]" >&2; exit 2 ;;
   esac
 done
+if [[ -z $suite || -z $name ]]; then
+  echo "usage: $0 --suite SUITE --name NAME [--root DIR] [--labels REGEX] [--prepare-only] [-- CMD...]" >&2
+  exit 2
+fi
+root=${root:-/var/tmp/parovik-$name}
 
 if [[ $(id -u) -ne 0 ]]; then
-  exec sudo -E "$0" --root "$root" --labels "$labels" $([[ $prepare_only == 1 ]] && echo --prepare-only) \
+  exec sudo -E "$0" --suite "$suite" --name "$name" --root "$root" --labels "$labels" $([[ $prepare_only == 1 ]] && echo --prepare-only) \
     ${command:+-- "${command[@]}"}
 fi
 
@@ -41,7 +52,11 @@ if [[ ! -x $root/usr/bin/apt-get ]]; then
     exit 1
   fi
   rm -rf --one-file-system "$root"
-  mmdebstrap --variant=minbase --include=ca-certificates,dbus trixie "$root" http://deb.debian.org/debian
+  # A copy of the archive may serve a Release file past its "Valid-Until"
+  # (testing's runs out within a week): the system is a test bed, not a
+  # machine to keep up to date, so take it as it is.
+  mmdebstrap --variant=minbase --include=ca-certificates,dbus --aptopt='Acquire::Check-Valid-Until "false"' \
+    "$suite" "$root" http://deb.debian.org/debian
 fi
 
 mounted=()
@@ -78,6 +93,6 @@ if ((${#command[@]})); then
 fi
 
 in_root bash -c "set -e; cd /src
-  cmake -S . -B build-debian13 -G Ninja -DHS_WERROR=ON -DHS_BUILD_BENCH=OFF
-  cmake --build build-debian13
-  ctest --test-dir build-debian13 --output-on-failure -j2 -L '$labels'"
+  cmake -S . -B build-$name -G Ninja -DHS_WERROR=ON -DHS_REQUIRE_TEST_TOOLS=ON -DHS_BUILD_BENCH=OFF
+  cmake --build build-$name
+  ctest --test-dir build-$name --output-on-failure -j2 -L '$labels'"

@@ -32,6 +32,5 @@ if(HS_WAYLAND_CLIENT AND HS_WAYLAND_SCANNER AND HS_XDG_ACTIVATION_XML AND EXISTS
   set(HS_ACTIVATION_LAUNCHER ON)
 else()
   set(HS_ACTIVATION_LAUNCHER OFF)
-  message(WARNING "wayland-scanner (libwayland-bin), wayland-protocols or wayland-client (libwayland-dev) missing: "
-                  "activation_launcher is not built")
+  hs_test_tools_missing("activation_launcher (the KWin and sway tests of a second start)" "libwayland-bin wayland-protocols libwayland-dev")
 endif()

@@ -1,5 +1,5 @@
 """A desktop for hearing the program as a blind user does: Xvfb with openbox
-and trayer, a session bus with the accessibility bus, Orca itself with a
+and an XEmbed tray (xembed_tray.sh), a session bus with the accessibility bus, Orca itself with a
 speech server, and the program, all private to the run. The session bus has a
 runtime directory and home of its own, so that the accessibility bus it starts
 has its socket there, where no other session's bus can take it away.
@@ -75,6 +75,7 @@ Gtk.main()
 OTHER_TITLE = "Терминал"
 
 TRAY_OWNED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tray_owned.py")
+XEMBED_TRAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xembed_tray.sh")
 
 
 class SetupError(Exception):
@@ -226,12 +227,10 @@ class Desktop:
             raise SetupError("openbox did not start: " + self._log("openbox"))
 
     def _start_tray(self):
-        self._spawn("trayer", ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                               "--height", "24", "--SetDockType", "true", "--expand", "true",
-                               "--transparent", "false", "--tint", "0xcccccc"])
+        self._spawn("tray", ["bash", XEMBED_TRAY])
         if not wait_until(lambda: subprocess.run(["/usr/bin/python3", TRAY_OWNED], env=self.env).returncode == 0,
                           30, 0.1):
-            raise SetupError("trayer did not take the notification area: " + self._log("trayer"))
+            raise SetupError("the tray did not take the notification area: " + self._log("tray"))
 
     def _start_speech_server(self):
         # speech-dispatcher's generic module, with a command that appends each

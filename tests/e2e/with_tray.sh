@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a command on the current X display with trayer as the notification
-# area (start it under xvfb-run), and with --wm first openbox as the window
-# manager, configured as Debian ships it. Waits for each before the command.
+# Runs a command on the current X display with an XEmbed notification area
+# (xembed_tray.sh: trayer or stalonetray; start it under xvfb-run), and with
+# --wm first openbox as the window manager, configured as Debian ships it. Waits
+# for each before the command.
 # The command gets a private runtime directory of its own.
 set -uo pipefail
 
@@ -33,12 +34,10 @@ if [[ ${1:-} == --wm ]]; then
     { echo "openbox did not start: $(cat "$runtime/openbox.log")"; exit 1; }
 fi
 
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
-  --expand true --transparent false --tint 0xcccccc >/dev/null 2>&1 &
+bash "$(dirname "$0")/xembed_tray.sh" >"$runtime/tray.log" 2>&1 &
 pids+=($!)
-wait_until 30 xdotool search --onlyvisible --class trayer || { echo "trayer did not start"; exit 1; }
 # A notification area is there once the tray owns the screen's selection
 # (as Qt asks for it); no tool of x11-utils reads a selection's owner.
 tray_owns_selection() { /usr/bin/python3 "$(dirname "$0")/tray_owned.py"; }
-wait_until 30 tray_owns_selection || { echo "trayer did not take the notification area's selection within 30 s"; exit 1; }
+wait_until 30 tray_owns_selection || { echo "the tray did not take the notification area's selection within 30 s: $(cat "$runtime/tray.log")"; exit 1; }
 "$@"
