@@ -128,12 +128,26 @@ TEST(CliUnits, TheWindowsNamesAndAsciiNames) {
   const struct {
     std::string_view name;
     std::string_view unit;
-  } temperatures[] = {{"°С", UNIT_CELSIUS}, {"°C", UNIT_CELSIUS}, {"°c", UNIT_CELSIUS}, {"C", UNIT_CELSIUS},
-                      {"c", UNIT_CELSIUS},  {"K", UNIT_KELVIN},   {"k", UNIT_KELVIN},   {"К", UNIT_KELVIN}},
+  } temperatures[] = {{"°С", UNIT_CELSIUS},
+                      {"°C", UNIT_CELSIUS},
+                      {"°c", UNIT_CELSIUS},
+                      {"C", UNIT_CELSIUS},
+                      {"c", UNIT_CELSIUS},
+                      {"K", UNIT_KELVIN},
+                      {"k", UNIT_KELVIN},
+                      {"К", UNIT_KELVIN},
+                      // Cyrillic as Latin: either case; the С alone is °С.
+                      {"С", UNIT_CELSIUS},
+                      {"с", UNIT_CELSIUS},
+                      {"°с", UNIT_CELSIUS},
+                      {"к", UNIT_KELVIN}},
     pressures[] = {{"Па", UNIT_PASCAL},      {"кПа", UNIT_KILOPASCAL}, {"МПа", UNIT_MEGAPASCAL},
                    {"Pa", UNIT_PASCAL},      {"pa", UNIT_PASCAL},      {"PA", UNIT_PASCAL},
                    {"kPa", UNIT_KILOPASCAL}, {"KPA", UNIT_KILOPASCAL}, {"kpa", UNIT_KILOPASCAL},
-                   {"MPa", UNIT_MEGAPASCAL}, {"mpa", UNIT_MEGAPASCAL}};
+                   {"MPa", UNIT_MEGAPASCAL}, {"mpa", UNIT_MEGAPASCAL}, {"па", UNIT_PASCAL},
+                   {"ПА", UNIT_PASCAL},      {"пА", UNIT_PASCAL},      {"кпа", UNIT_KILOPASCAL},
+                   {"КПА", UNIT_KILOPASCAL}, {"Кпа", UNIT_KILOPASCAL}, {"мпа", UNIT_MEGAPASCAL},
+                   {"МПА", UNIT_MEGAPASCAL}, {"мПа", UNIT_MEGAPASCAL}};
   for (const auto& [name, unit] : temperatures) {
     EXPECT_EQ(cli::TemperatureUnitNamed(name), std::optional<std::string_view>(unit)) << name;
     EXPECT_FALSE(cli::PressureUnitNamed(name)) << name;
@@ -142,10 +156,37 @@ TEST(CliUnits, TheWindowsNamesAndAsciiNames) {
     EXPECT_EQ(cli::PressureUnitNamed(name), std::optional<std::string_view>(unit)) << name;
     EXPECT_FALSE(cli::TemperatureUnitNamed(name)) << name;
   }
-  for (std::string_view other : {"", " K", "K ", "°F", "F", "degC", "мпа", "па", "bar", "atm", "KK", "Pascal"}) {
+  // Letters that only look alike stay apart (a Cyrillic Р is not a P), and
+  // no other Cyrillic letter is folded into these (Ё, я, the bytes next to
+  // the capitals).
+  for (std::string_view other : {"",   " K",   "K ", "°F", "F", "degC", "bar", "atm", "KK",  "Pascal", "МРа", "кРа",
+                                 "Ра", "мпаа", "пa", "Ё",  "ё", "я",    "Я",   "°",   "°СС", "кг",     "бар"}) {
     EXPECT_FALSE(cli::TemperatureUnitNamed(other)) << other;
     EXPECT_FALSE(cli::PressureUnitNamed(other)) << other;
   }
+}
+
+// Each unit the output can name has an ASCII id, which typed back as a unit
+// gives that unit again.
+TEST(CliUnits, AsciiIdsOfEveryUnitShown) {
+  const struct {
+    std::string_view unit;
+    std::string_view id;
+    bool temperature;
+  } units[] = {{UNIT_CELSIUS, "C", true},
+               {UNIT_KELVIN, "K", true},
+               {UNIT_PASCAL, "Pa", false},
+               {UNIT_KILOPASCAL, "kPa", false},
+               {UNIT_MEGAPASCAL, "MPa", false}};
+  for (const auto& [unit, id, temperature] : units) {
+    EXPECT_EQ(cli::UnitId(unit), id) << unit;
+    EXPECT_EQ(temperature ? cli::TemperatureUnitNamed(id) : cli::PressureUnitNamed(id),
+              std::optional<std::string_view>(unit))
+        << id;
+  }
+  EXPECT_EQ(cli::UnitId(cli::kEnthalpyUnit), "kJ/kg");
+  EXPECT_EQ(cli::UnitId(cli::kEntropyUnit), "kJ/(kg*K)");
+  for (std::string_view other : {"", "°C", "К", "па", "kPa", "кдж/кг"}) EXPECT_EQ(cli::UnitId(other), "") << other;
 }
 
 cli::Request Parsed(std::vector<std::string_view> args) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "engine/series.h"
 #include "engine/state.h"
 #include "engine/units.h"
+#include "engine/write_error.h"
 #include "parovik_version.h"
 #include "run_program.h"
 
@@ -133,6 +135,21 @@ const ValueCase kValueCases[] = {
      UNIT_MEGAPASCAL},
     {{"--pressure=0.5", "--pressure-unit", "MPa"}, Variable::Pressure, 0.5, UNIT_CELSIUS, UNIT_MEGAPASCAL},
     {{"--pressure", " +3.5 ", "--unit", "MPa"}, Variable::Pressure, 3.5, UNIT_CELSIUS, UNIT_MEGAPASCAL},
+    // Cyrillic as a Russian keyboard types it, in either case; С or C alone is °С.
+    {{"--pressure", "2", "--unit", "мпа"}, Variable::Pressure, 2, UNIT_CELSIUS, UNIT_MEGAPASCAL},
+    {{"--pressure", "101.325", "--unit", "КПА"}, Variable::Pressure, 101.325, UNIT_CELSIUS, UNIT_KILOPASCAL},
+    {{"--pressure", "101325", "--unit", "па", "--temperature-unit", "к"},
+     Variable::Pressure,
+     101325,
+     UNIT_KELVIN,
+     UNIT_PASCAL},
+    {{"--temperature", "100", "--unit", "С"}, Variable::Temperature, 100, UNIT_CELSIUS, UNIT_PASCAL},
+    {{"--temperature", "100", "--unit", "с", "--pressure-unit", "мПа"},
+     Variable::Temperature,
+     100,
+     UNIT_CELSIUS,
+     UNIT_MEGAPASCAL},
+    {{"--temperature", "100", "--unit", "C"}, Variable::Temperature, 100, UNIT_CELSIUS, UNIT_PASCAL},
 };
 
 TEST(CliValue, EveryUnitGivesTheWindowsNumbersInEveryForm) {
@@ -256,14 +273,6 @@ std::string TemperatureRange(double value, std::string_view unit) {
   return message;
 }
 
-// The option a field is given with, then the engine's message.
-std::string SeriesFault(const SeriesRequest& request, std::string_view option) {
-  const auto series = MakeSeries(request);
-  EXPECT_TRUE(std::holds_alternative<SeriesError>(series));
-  if (!std::holds_alternative<SeriesError>(series)) return {};
-  return std::string(option) + ": " + std::get<SeriesError>(series).message;
-}
-
 struct ErrorCase {
   Args args;
   std::string message;  // the whole line after "parovik-cli: ", when exact
@@ -274,8 +283,6 @@ ErrorCase Exact(Args args, std::string message) { return {std::move(args), std::
 ErrorCase Containing(Args args, std::string part) { return {std::move(args), std::move(part), false}; }
 
 std::vector<ErrorCase> ErrorCases() {
-  const auto T = Variable::Temperature;
-  const auto P = Variable::Pressure;
   return {
       // Values outside the table: the window's range message.
       Exact({"--temperature", "-5"}, TemperatureRange(-5, UNIT_CELSIUS)),
@@ -287,27 +294,25 @@ std::vector<ErrorCase> ErrorCases() {
       Exact({"--pressure", "0.5", "--unit", "кПа"}, PressureRange(0.5, UNIT_KILOPASCAL)),
       Exact({"--pressure", "23", "--unit", "МПа"}, PressureRange(23, UNIT_MEGAPASCAL)),
       Exact({"--pressure", "-1", "--unit", "MPa"}, PressureRange(-1, UNIT_MEGAPASCAL)),
-      // Series faults: the option, then MakeSeries's message naming the field.
-      Exact({"--pressure", "--from", "100", "--to", "1000", "--count", "3"},
-            SeriesFault(Series(P, UNIT_PASCAL, 100, 1000, SeriesBy::Count, 0, 3, Spacing::Linear), "--from")),
-      Exact({"--temperature", "--from", "0", "--to", "400", "--count", "3"},
-            SeriesFault(Series(T, UNIT_CELSIUS, 0, 400, SeriesBy::Count, 0, 3, Spacing::Linear), "--to")),
-      Exact({"--temperature", "--from", "10", "--to", "5", "--count", "3"},
-            SeriesFault(Series(T, UNIT_CELSIUS, 10, 5, SeriesBy::Count, 0, 3, Spacing::Linear), "--to")),
-      Exact({"--temperature", "--from", "0", "--to", "100", "--count", "1"},
-            SeriesFault(Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Count, 0, 1, Spacing::Linear), "--count")),
-      Exact({"--temperature", "--from", "0", "--to", "100", "--count", "1000001"},
-            SeriesFault(Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Count, 0, 1000001, Spacing::Linear), "--count")),
-      Exact({"--temperature", "--from", "0", "--to", "100", "--step", "0"},
-            SeriesFault(Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Step, 0, 0, Spacing::Linear), "--step")),
-      Exact({"--temperature", "--from", "0", "--to", "100", "--step", "-1"},
-            SeriesFault(Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Step, -1, 0, Spacing::Linear), "--step")),
-      Exact({"--temperature", "--from", "0", "--to", "100", "--step", "1e-5"},
-            SeriesFault(Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Step, 1e-5, 0, Spacing::Linear), "--step")),
-      Exact({"--temperature", "--from", "0", "--to", "100", "--count", "3", "--log"},
-            SeriesFault(Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Count, 0, 3, Spacing::Logarithmic), "--log")),
-      Exact({"--temperature", "--from", "1", "--to", "100", "--step", "0.5", "--log"},
-            SeriesFault(Series(T, UNIT_CELSIUS, 1, 100, SeriesBy::Step, 0.5, 0, Spacing::Logarithmic), "--step")),
+      // Out of a double's or a count's range: not a typing slip, said so.
+      Exact({"--temperature", "1e309"}, "--temperature: «1e309» — значение вне допустимого диапазона"),
+      Exact({"--pressure=-1e400"}, "--pressure: «-1e400» — значение вне допустимого диапазона"),
+      Exact({"--temperature", "--from", " +1e999", "--to", "5", "--count", "3"},
+            "--from: « +1e999» — значение вне допустимого диапазона"),
+      Exact({"--temperature", "--from", "1", "--to", "2e308", "--count", "3"},
+            "--to: «2e308» — значение вне допустимого диапазона"),
+      Exact({"--temperature", "--from", "1", "--to", "5", "--step", "1e-400"},
+            "--step: «1e-400» — значение вне допустимого диапазона"),
+      Exact({"--temperature", "--from", "1", "--to", "5", "--count", "99999999999999999999"},
+            "--count: «99999999999999999999» — значение вне допустимого диапазона (от 2 до 1000000)"),
+      Exact({"--temperature", "--from", "1", "--to", "5", "--count", "-9223372036854775809"},
+            "--count: «-9223372036854775809» — значение вне допустимого диапазона (от 2 до 1000000)"),
+      // A count that fits is the engine's to judge.
+      Exact({"--temperature", "--from", "1", "--to", "5", "--count", "9223372036854775807"},
+            "--count: от 2 до 1000000 точек."),
+      // Malformed stays malformed, however large.
+      Exact({"--temperature", "1e309x"}, "--temperature: «1e309x» — не число"),
+      Exact({"--temperature", "--from", "1", "--to", "5", "--count", "1e30"}, "--count: «1e30» — не целое число"),
       // Malformed values and units.
       Containing({"--temperature", "abc"}, "«abc» — не число"),
       Containing({"--temperature", "2,5"}, "«2.5»"),
@@ -324,7 +329,8 @@ std::vector<ErrorCase> ErrorCases() {
       Containing({"--temperature", "100", "--unit", "Па"}, "неизвестная единица температуры «Па»"),
       Containing({"--temperature", "100", "--pressure-unit", "bar"}, "--pressure-unit"),
       Containing({"--table", "--temperature-unit", "F"}, "--temperature-unit"),
-      Containing({"--pressure", "2", "--unit", "мпа"}, "«мпа»"),
+      Containing({"--pressure", "2", "--unit", "мбар"}, "неизвестная единица давления «мбар»"),
+      Containing({"--pressure", "2", "--unit", "МРа"}, "«МРа»"),  // a Cyrillic Р, not a P
       // Usage.
       Containing({}, "--pressure"),
       Containing({"--csv"}, "--pressure"),
@@ -369,6 +375,78 @@ TEST(CliErrors, OneLineOnStandardErrorAndExitCode2) {
       EXPECT_EQ(message, c.message);
     else
       EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    // A terminal user never sees the fill dialog's fields.
+    EXPECT_EQ(message.find("Поле"), std::string::npos) << message;
+  }
+}
+
+// A series' fault names the option the user typed where the engine names the
+// fill dialog's field («До»): the option, then the rest of the engine's words.
+TEST(CliErrors, SeriesFaultsNameTheirOption) {
+  const auto T = Variable::Temperature;
+  const auto P = Variable::Pressure;
+  const struct {
+    Args args;
+    SeriesRequest request;
+    std::string option;
+    std::string rest;  // the engine's message after the field's name
+  } cases[] = {
+      {{"--pressure", "--from", "100", "--to", "1000", "--count", "3"},
+       Series(P, UNIT_PASCAL, 100, 1000, SeriesBy::Count, 0, 3, Spacing::Linear),
+       "--from",
+       PressureRange(100, UNIT_PASCAL)},
+      {{"--temperature", "--from", "0", "--to", "400", "--count", "3"},
+       Series(T, UNIT_CELSIUS, 0, 400, SeriesBy::Count, 0, 3, Spacing::Linear),
+       "--to",
+       TemperatureRange(400, UNIT_CELSIUS)},
+      {{"--pressure", "--from", "1", "--to", "30", "--count", "3", "--unit", "мпа"},
+       Series(P, UNIT_MEGAPASCAL, 1, 30, SeriesBy::Count, 0, 3, Spacing::Linear),
+       "--to",
+       PressureRange(30, UNIT_MEGAPASCAL)},
+      {{"--temperature", "--from", "10", "--to", "5", "--count", "3"},
+       Series(T, UNIT_CELSIUS, 10, 5, SeriesBy::Count, 0, 3, Spacing::Linear),
+       "--to",
+       "конец ряда меньше его начала (5 < 10)."},
+      {{"--temperature", "--from", "0", "--to", "100", "--count", "1"},
+       Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Count, 0, 1, Spacing::Linear),
+       "--count",
+       "от 2 до 1000000 точек."},
+      {{"--temperature", "--from", "0", "--to", "100", "--count", "1000001"},
+       Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Count, 0, 1000001, Spacing::Linear),
+       "--count",
+       "от 2 до 1000000 точек."},
+      {{"--temperature", "--from", "0", "--to", "100", "--step", "0"},
+       Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Step, 0, 0, Spacing::Linear),
+       "--step",
+       "шаг должен быть больше нуля."},
+      {{"--temperature", "--from", "0", "--to", "100", "--step", "-1"},
+       Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Step, -1, 0, Spacing::Linear),
+       "--step",
+       "шаг должен быть больше нуля."},
+      {{"--temperature", "--from", "0", "--to", "100", "--step", "1e-5"},
+       Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Step, 1e-5, 0, Spacing::Linear),
+       "--step",
+       "шаг слишком мал, точек было бы больше 1000000."},
+      {{"--temperature", "--from", "0", "--to", "100", "--count", "3", "--log"},
+       Series(T, UNIT_CELSIUS, 0, 100, SeriesBy::Count, 0, 3, Spacing::Logarithmic),
+       "--log",
+       "логарифмическая шкала не проходит через ноль, начало ряда должно быть больше нуля."},
+      {{"--temperature", "--from", "1", "--to", "100", "--step", "0.5", "--log"},
+       Series(T, UNIT_CELSIUS, 1, 100, SeriesBy::Step, 0.5, 0, Spacing::Logarithmic),
+       "--step",
+       "при логарифмической шкале шаг — множитель, он должен быть больше 1."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Describe(c.args));
+    const auto series = MakeSeries(c.request);
+    ASSERT_TRUE(std::holds_alternative<SeriesError>(series));
+    // The engine's words, which the window shows with its field's name.
+    EXPECT_TRUE(std::get<SeriesError>(series).message.ends_with(": " + c.rest))
+        << std::get<SeriesError>(series).message;
+    const ProgramRun run = Cli(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "parovik-cli: " + c.option + ": " + c.rest + "\n");
   }
 }
 
@@ -382,9 +460,9 @@ TEST(CliHelp, HelpAndVersionGoToStandardOutputWithExitCode0) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.starts_with("parovik-cli")) << run.out;
-    for (const char* word :
-         {"--pressure", "--temperature", "--unit", "--from", "--to", "--step", "--count", "--log", "--table", "--csv",
-          "--json", "--temperature-unit", "--pressure-unit", "--version", "parovik-cli --pressure 2 --unit МПа"})
+    for (const char* word : {"--pressure", "--temperature", "--unit", "--from", "--to", "--step", "--count", "--log",
+                             "--table", "--csv", "--json", "--temperature-unit", "--pressure-unit", "--version",
+                             "parovik-cli --pressure 2 --unit МПа", "\"unit_ids\"", "\"kJ/(kg*K)\""})
       EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
   const ProgramRun version = Cli({"--version"});
@@ -621,15 +699,32 @@ TEST(CliJson, UnitsOnceAndOneObjectOfNumbersAState) {
     std::vector<double> values;
     std::string_view t;
     std::string_view p;
+    std::string_view tId;  // the ASCII ids a script compares with
+    std::string_view pId;
   } cases[] = {
-      {{"--pressure", "2", "--unit", "МПа", "--json"}, Variable::Pressure, {2}, UNIT_CELSIUS, UNIT_MEGAPASCAL},
+      {{"--pressure", "2", "--unit", "МПа", "--json"},
+       Variable::Pressure,
+       {2},
+       UNIT_CELSIUS,
+       UNIT_MEGAPASCAL,
+       "C",
+       "MPa"},
       // Near 0 °С: negative numbers (h' -0.04, s' -0.0002) and a zero.
       {{"--temperature", "--from", "0", "--to", "0.5", "--count", "3", "--json", "--temperature-unit", "C"},
        Variable::Temperature,
        std::get<std::vector<double>>(
            MakeSeries(Series(Variable::Temperature, UNIT_CELSIUS, 0, 0.5, SeriesBy::Count, 0, 3, Spacing::Linear))),
        UNIT_CELSIUS,
-       UNIT_PASCAL},
+       UNIT_PASCAL,
+       "C",
+       "Pa"},
+      {{"--temperature", "400", "--unit", "к", "--pressure-unit", "кпа", "--json"},
+       Variable::Temperature,
+       {400},
+       UNIT_KELVIN,
+       UNIT_KILOPASCAL,
+       "K",
+       "kPa"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Describe(c.args));
@@ -639,10 +734,11 @@ TEST(CliJson, UnitsOnceAndOneObjectOfNumbersAState) {
     const std::optional<Json> document = JsonReader(run.out).Document();
     ASSERT_TRUE(document.has_value()) << run.out;
     ASSERT_EQ(document->kind, Json::Kind::Object);
-    ASSERT_EQ(document->keys.size(), 2u);
+    EXPECT_EQ(document->keys, (std::vector<std::string>{"units", "unit_ids", "states"}));
     const Json* units = document->Member("units");
+    const Json* ids = document->Member("unit_ids");
     const Json* states = document->Member("states");
-    ASSERT_TRUE(units && states);
+    ASSERT_TRUE(units && ids && states);
     ASSERT_EQ(units->kind, Json::Kind::Object);
     const std::pair<const char*, std::string_view> expectedUnits[] = {{"temperature", c.t},
                                                                       {"pressure", c.p},
@@ -654,6 +750,21 @@ TEST(CliJson, UnitsOnceAndOneObjectOfNumbersAState) {
       ASSERT_TRUE(u) << key;
       EXPECT_EQ(u->kind, Json::Kind::String);
       EXPECT_EQ(u->text, unit);
+    }
+    // Beside each unit as shown, its ASCII id: the same keys, plain ASCII.
+    ASSERT_EQ(ids->kind, Json::Kind::Object);
+    EXPECT_EQ(ids->keys, units->keys);
+    const std::pair<const char*, std::string_view> expectedIds[] = {{"temperature", c.tId},
+                                                                    {"pressure", c.pId},
+                                                                    {"enthalpy", "kJ/kg"},
+                                                                    {"entropy", "kJ/(kg*K)"}};
+    for (const auto& [key, id] : expectedIds) {
+      const Json* u = ids->Member(key);
+      ASSERT_TRUE(u) << key;
+      EXPECT_EQ(u->kind, Json::Kind::String);
+      EXPECT_EQ(u->text, id);
+      EXPECT_TRUE(std::all_of(u->text.begin(), u->text.end(), [](char ch) { return ch > 0x20 && ch < 0x7F; }))
+          << u->text;
     }
     ASSERT_EQ(states->kind, Json::Kind::Array);
     ASSERT_EQ(states->items.size(), c.values.size());
@@ -754,7 +865,8 @@ TEST(CliOutput, AFullDiskIsOneLineAndExitCode1) {
   const ProgramRun run = Cli({"--table"}, full);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  EXPECT_TRUE(run.err.starts_with("parovik-cli: не удалось записать вывод")) << run.err;
+  EXPECT_EQ(run.err, "parovik-cli: не удалось записать вывод: на диске не хватило места\n");
+  EXPECT_EQ(run.err, "parovik-cli: не удалось записать вывод: " + WriteFailureReason(ENOSPC) + "\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -204,7 +204,7 @@ class DiagramTest : public QObject {
   void saveErrors_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing folder") << QStringLiteral("нет/диаграмма.png") << QStringLiteral("нет папки");
+    QTest::newRow("missing folder") << QStringLiteral("нет/диаграмма.png") << QStringLiteral("папки «");
     QTest::newRow("a folder") << QStringLiteral("папка.png") << QStringLiteral("это папка");
     QTest::newRow("a folder, with a slash") << QStringLiteral("папка.png/") << QStringLiteral("это папка");
   }
@@ -263,6 +263,8 @@ class DiagramTest : public QObject {
     }
     QVERIFY(!saved);
     QVERIFY(!error.isEmpty());
+    // The system's reason in the shared words (EFBIG at the limit), not Qt's English.
+    QCOMPARE(error, QStringLiteral("файл слишком велик"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);

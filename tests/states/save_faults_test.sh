@@ -36,14 +36,14 @@ if [[ ${1:-} == --inside-full ]]; then
   mount -t tmpfs -o size=64k tmpfs "$folder" || exit 77
   echo "old contents" >"$folder/old.csv"
   output=$("$probe" "$folder/old.csv" 100000)
-  check "full disk" $? "$output" "на диске не хватило места." "$folder"
+  check "full disk" $? "$output" "на диске не хватило места" "$folder"
   # A table smaller than the write buffer on a disk already full: its bytes
   # fail only when flushed, and must still leave the old file as it was.
   head -c 1M /dev/zero >"$folder/filler" 2>/dev/null
   output=$("$probe" "$folder/old.csv" 5)
   status=$?
   rm -f "$folder/filler"
-  check "full disk, a small table" $status "$output" "на диске не хватило места." "$folder"
+  check "full disk, a small table" $status "$output" "на диске не хватило места" "$folder"
   umount "$folder"
   exit $failed
 fi
@@ -65,7 +65,7 @@ else
   run=("$probe")
 fi
 output=$("${run[@]}" "$work/locked/old.csv" 1000)
-check "folder without write permission" $? "$output" "нет права на запись в папку «$work/locked»." "$work/locked"
+check "folder without write permission" $? "$output" "нет права на запись в папку «$work/locked»" "$work/locked"
 
 # A full disk.
 mkdir "$work/full"

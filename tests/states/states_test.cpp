@@ -574,13 +574,12 @@ void StatesTest::saveRefusesWithoutTouchingFiles() {
 
   const QString missing = folder.filePath(QStringLiteral("нет/table.csv"));
   QVERIFY(!SaveCsv(*model_, missing, &why));
-  QCOMPARE(why,
-           QStringLiteral("папки «%1» нет.").arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("нет")))));
+  QCOMPARE(why, QStringLiteral("папки «%1» нет").arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("нет")))));
   QVERIFY(!QFile::exists(missing));
 
   QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("папка.csv")));
   QVERIFY(!SaveCsv(*model_, folder.filePath(QStringLiteral("папка.csv")), &why));
-  QCOMPARE(why, QStringLiteral("это папка, а не файл."));
+  QCOMPARE(why, QStringLiteral("это папка, а не файл"));
   QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"папка.csv"});
 
   // Over an existing file: a good save replaces it whole.
@@ -644,6 +643,10 @@ void StatesTest::saveButtonAddsSuffixAndNamesFaults() {
   const QString lead =
       QStringLiteral("Не удалось сохранить таблицу в файл «%1»: ").arg(QDir::toNativeSeparators(missing));
   QVERIFY2(box->text().startsWith(lead) && box->text().size() > lead.size() + 3, qPrintable(box->text()));
+  // The shared words of the reason, and the box's own full stop after them.
+  QCOMPARE(box->text(),
+           lead +
+               QStringLiteral("папки «%1» нет.").arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("нет")))));
   QTest::keyClick(box, Qt::Key_Return);
   QVERIFY(!QFile::exists(missing));
 }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <utility>
 
 #include "engine/saturation_table.h"
 #include "engine/series.h"
 #include "engine/units.h"
+#include "engine/write_error.h"
 #include "parovik_version.h"
 
 namespace cli {
@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kProgram = "parovik-cli";
 
 constexpr std::string_view kHelp =
-    R"(parovik-cli — свойства воды и пара на линии насыщения, те же числа, что в окне программы Parovik
+    R"help(parovik-cli — свойства воды и пара на линии насыщения, те же числа, что в окне программы Parovik
 (water and steam on the saturation line, the numbers the Parovik window shows).
 
 Использование (usage):
@@ -38,15 +38,21 @@ constexpr std::string_view kHelp =
   --count N                число точек, от 2 до 1000000
   --log                    логарифмическая шкала
 Вывод (output):
-  --temperature-unit ЕД    единица столбца t: °С (C), K; по умолчанию °С
+  --temperature-unit ЕД    единица столбца t: °С (С, C), K (К); по умолчанию °С
   --pressure-unit ЕД       единица столбца p: Па (Pa), кПа (kPa), МПа (MPa);
                            по умолчанию Па
   --csv                    CSV: UTF-8, заголовок с единицами, поля через запятую
-  --json                   JSON: {"units": {...}, "states": [{"temperature": ..., ...}]}
+  --json                   JSON: {"units": {...}, "unit_ids": {...},
+                           "states": [{"temperature": ..., ...}]};
+                           "units" — единицы, как в окне ("°С", "кПа"),
+                           "unit_ids" — те же латиницей (ASCII): "C", "K", "Pa",
+                           "kPa", "MPa", "kJ/kg", "kJ/(kg*K)"
   -h, --help               эта справка
   --version                версия
 
 Числа пишутся с точкой: 2.5. Значение можно дать и так: --pressure=2.
+Единицы — русскими или латинскими буквами в любом регистре: МПа, мпа, MPa;
+°С — и просто С или C.
 Примеры (examples):
   parovik-cli --pressure 2 --unit МПа
   parovik-cli --temperature 100 --pressure-unit kPa
@@ -57,7 +63,7 @@ constexpr std::string_view kHelp =
 Код выхода (exit status): 0 — готово, в том числе когда читатель закрыл вывод
 раньше (| head); 1 — вывод не записан (например, диск полон); 2 — ошибка
 в аргументах или значение вне таблицы (одна строка в stderr).
-)";
+)help";
 
 // States are calculated and written this many at a time: a million-value
 // series needs no room for a million states.
@@ -66,6 +72,15 @@ constexpr std::size_t kPart = 4096;
 // The message a range check or calculation hands back; the engine's own words.
 Failure Calculated(const std::string& message) {
   return Failure{message.empty() ? std::string("Неизвестная единица измерения.") : message};
+}
+
+// The engine names the fill dialog's field ("Поле «До»: …"); a terminal user
+// typed an option, so the option stands in the field's place.
+std::string SeriesFaultMessage(const SeriesError& fault) {
+  const std::string field = "Поле «" + std::string(SeriesFieldName(fault.field)) + "»: ";
+  std::string_view message = fault.message;
+  if (message.starts_with(field)) message.remove_prefix(field.size());
+  return std::string(SeriesOption(fault.field)) + ": " + std::string(message);
 }
 
 void WriteLine(Output& err, std::string_view message) {
@@ -91,8 +106,7 @@ std::variant<Plan, Failure> MakePlan(const Request& r) {
       break;
     case Action::Series: {
       auto series = MakeSeries(r.series);
-      if (const auto* fault = std::get_if<SeriesError>(&series))
-        return Failure{std::string(SeriesOption(fault->field)) + ": " + fault->message};
+      if (const auto* fault = std::get_if<SeriesError>(&series)) return Failure{SeriesFaultMessage(*fault)};
       plan.values = std::move(std::get<std::vector<double>>(series));
       break;
     }
@@ -194,7 +208,7 @@ int Run(std::span<const std::string_view> args, Output& out, Output& err) {
   if (out.Flush()) return kExitOk;
   // The reader is gone (… | head -1): it had what it wanted; nothing to say.
   if (out.error() == EPIPE) return kExitOk;
-  WriteLine(err, "не удалось записать вывод: " + std::string(std::strerror(out.error())));
+  WriteLine(err, "не удалось записать вывод: " + WriteFailureReason(out.error()));
   return kExitWriteFailed;
 }
 

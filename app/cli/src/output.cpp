@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace cli {
 
@@ -136,6 +137,21 @@ bool Output::Flush() {
   return error_ == 0;
 }
 
+std::string_view UnitId(std::string_view unit) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kIds = {{
+      {UNIT_CELSIUS, "C"},
+      {UNIT_KELVIN, "K"},
+      {UNIT_PASCAL, "Pa"},
+      {UNIT_KILOPASCAL, "kPa"},
+      {UNIT_MEGAPASCAL, "MPa"},
+      {kEnthalpyUnit, "kJ/kg"},
+      {kEntropyUnit, "kJ/(kg*K)"},
+  }};
+  for (const auto& [shown, id] : kIds)
+    if (unit == shown) return id;
+  return {};
+}
+
 std::vector<std::string> Headers(const Units& units) {
   return {"t, " + std::string(units.temperature), "p, " + std::string(units.pressure),
           "h', " + std::string(kEnthalpyUnit),    "h'', " + std::string(kEnthalpyUnit),
@@ -209,11 +225,17 @@ void StateWriter::Begin() {
       }
       out_.Write("\n");
       break;
-    case Form::Json:
-      out_.Write("{\n  \"units\": {\"temperature\": " + JsonString(units_.temperature) +
-                 ", \"pressure\": " + JsonString(units_.pressure) + ", \"enthalpy\": " + JsonString(kEnthalpyUnit) +
-                 ", \"entropy\": " + JsonString(kEntropyUnit) + "},\n  \"states\": [");
+    case Form::Json: {
+      const auto units = [this](std::string_view (*name)(std::string_view)) {
+        return "{\"temperature\": " + JsonString(name(units_.temperature)) +
+               ", \"pressure\": " + JsonString(name(units_.pressure)) +
+               ", \"enthalpy\": " + JsonString(name(kEnthalpyUnit)) +
+               ", \"entropy\": " + JsonString(name(kEntropyUnit)) + "}";
+      };
+      out_.Write("{\n  \"units\": " + units([](std::string_view unit) { return unit; }) +
+                 ",\n  \"unit_ids\": " + units(UnitId) + ",\n  \"states\": [");
       break;
+    }
   }
 }
 

@@ -124,11 +124,41 @@ std::optional<Option> FirstGiven(const Options& given, std::initializer_list<Opt
   return std::nullopt;
 }
 
+// The text as ParseNumber reads it: blanks around it skipped, a leading "+"
+// dropped (from_chars takes none); nothing for a text of blanks or a second sign.
+std::optional<std::string_view> NumberText(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
+  }
+  return text;
+}
+
+// A well-formed number that T cannot hold (1e309, a 20-digit count): out of
+// range, which a user fixes otherwise than a typing slip.
+template <typename T>
+bool OutOfRange(std::string_view text) {
+  const std::optional<std::string_view> number = NumberText(text);
+  if (!number) return false;
+  T value{};
+  const auto result = std::from_chars(number->data(), number->data() + number->size(), value);
+  return result.ec == std::errc::result_out_of_range && result.ptr == number->data() + number->size();
+}
+
+Failure OutOfRangeFailure(Option option, const Given& given, std::string_view range = {}) {
+  return Fail(std::string(Name(option)) + ": " + Quoted(given.value) + " — значение вне допустимого диапазона" +
+              std::string(range));
+}
+
 std::optional<Failure> ReadNumber(Option option, const Given& given, double& out) {
   if (const std::optional<double> number = ParseNumber(given.value)) {
     out = *number;
     return std::nullopt;
   }
+  if (OutOfRange<double>(given.value)) return OutOfRangeFailure(option, given);
   std::string message = std::string(Name(option)) + ": " + Quoted(given.value) + " — не число";
   // The window's numbers have a decimal point; a Russian hand types a comma.
   if (given.value.find(',') != std::string::npos) {
@@ -141,20 +171,22 @@ std::optional<Failure> ReadNumber(Option option, const Given& given, double& out
 }
 
 std::optional<Failure> ReadCount(const Given& given, std::int64_t& out) {
-  std::string_view text = given.value;
-  const std::size_t first = text.find_first_not_of(" \t");
-  const std::size_t last = text.find_last_not_of(" \t");
-  if (first != std::string_view::npos) text = text.substr(first, last - first + 1);
-  if (text.starts_with('+') && text.size() > 1 && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
-  std::int64_t count = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (first == std::string_view::npos || result.ec != std::errc{} || result.ptr != text.data() + text.size())
-    return Fail(std::string(Name(kCount)) + ": " + Quoted(given.value) + " — не целое число");
-  out = count;
-  return std::nullopt;
+  if (const std::optional<std::string_view> text = NumberText(given.value)) {
+    std::int64_t count = 0;
+    const auto result = std::from_chars(text->data(), text->data() + text->size(), count);
+    if (result.ec == std::errc{} && result.ptr == text->data() + text->size()) {
+      out = count;
+      return std::nullopt;
+    }
+  }
+  if (OutOfRange<std::int64_t>(given.value))
+    return OutOfRangeFailure(kCount, given,
+                             " (от " + std::to_string(kMinSeriesCount) + " до " + std::to_string(kMaxSeriesCount) +
+                                 ")");
+  return Fail(std::string(Name(kCount)) + ": " + Quoted(given.value) + " — не целое число");
 }
 
-constexpr std::string_view kTemperatureUnitList = "°С, K (C, K)";
+constexpr std::string_view kTemperatureUnitList = "°С, K (С, C, К)";
 constexpr std::string_view kPressureUnitList = "Па, кПа, МПа (Pa, kPa, MPa)";
 
 // The unit given with option for a quantity, or its default.
@@ -249,10 +281,36 @@ std::variant<Request, Failure> Check(const Options& given) {
   return r;
 }
 
+// The text with its Latin and Cyrillic capitals made small (А–Я, Ё in UTF-8:
+// D0 90–D0 AF, D0 81), so that a unit typed in either case is found.
+std::string FoldCase(std::string_view text) {
+  std::string folded(text);
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    auto byte = static_cast<unsigned char>(folded[i]);
+    if (byte >= 'A' && byte <= 'Z') {
+      folded[i] = static_cast<char>(byte - 'A' + 'a');
+    } else if (byte == 0xD0 && i + 1 < folded.size()) {
+      const auto next = static_cast<unsigned char>(folded[i + 1]);
+      if (next >= 0x90 && next <= 0x9F) {  // А–П -> а–п
+        folded[i + 1] = static_cast<char>(next + 0x20);
+      } else if (next >= 0xA0 && next <= 0xAF) {  // Р–Я -> р–я
+        folded[i] = static_cast<char>(0xD1);
+        folded[i + 1] = static_cast<char>(next - 0x20);
+      } else if (next == 0x81) {  // Ё -> ё
+        folded[i] = static_cast<char>(0xD1);
+        folded[i + 1] = static_cast<char>(0x91);
+      }
+      ++i;
+    }
+  }
+  return folded;
+}
+
 std::optional<std::string_view> UnitNamed(std::string_view name,
                                           std::initializer_list<std::pair<std::string_view, std::string_view>> names) {
+  const std::string folded = FoldCase(name);
   for (const auto& [alias, unit] : names)
-    if (UnitEquals(name, alias)) return unit;
+    if (folded == FoldCase(alias)) return unit;
   return std::nullopt;
 }
 
@@ -264,13 +322,15 @@ std::variant<Request, Failure> ParseArguments(std::span<const std::string_view> 
   return Check(given);
 }
 
-// UnitEquals folds the Latin letters only: "kpa" is kPa, "мпа" is nothing.
+// Either alphabet, either case: "мпа", "КПА", "pa"; a C or a Cyrillic С alone
+// is °С, a Cyrillic К is K.
 std::optional<std::string_view> TemperatureUnitNamed(std::string_view name) {
   return UnitNamed(name, {{UNIT_CELSIUS, UNIT_CELSIUS},
                           {"\xC2\xB0"
                            "C",
                            UNIT_CELSIUS},  // "°C", Latin C
                           {"C", UNIT_CELSIUS},
+                          {"\xD0\xA1", UNIT_CELSIUS},  // "С", Cyrillic Es
                           {UNIT_KELVIN, UNIT_KELVIN},
                           {"\xD0\x9A", UNIT_KELVIN}});  // "К", Cyrillic Ka
 }

@@ -5,11 +5,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QWidget>
 
 #include <algorithm>
+
+#include "files/save_file.h"
 
 namespace {
 
@@ -52,42 +53,17 @@ QByteArray Svg(QWidget* widget) {
   return bytes;
 }
 
-// Writes until all is written or the device refuses: after a short write the
-// next one fails and leaves the system's reason in the device's error.
-bool WriteAll(QSaveFile* file, const QByteArray& bytes) {
-  qint64 done = 0;
-  while (done < bytes.size()) {
-    const qint64 written = file->write(bytes.constData() + done, bytes.size() - done);
-    if (written <= 0) return false;
-    done += written;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool SaveWidgetPicture(QWidget* widget, const QString& path, QString* error) {
-  QString reason;
   const QFileInfo info(path);
-  if (info.isDir()) {
-    reason = QStringLiteral("это папка, а не файл");
-  } else if (!info.dir().exists()) {
-    reason = QStringLiteral("нет папки %1").arg(QDir::toNativeSeparators(info.absolutePath()));
-  } else {
-    const bool svg = info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
-    const QByteArray bytes = svg ? Svg(widget) : Png(widget);
-    QSaveFile file(path);
-    if (bytes.isEmpty()) {
-      reason = QStringLiteral("изображение не получилось");
-    } else {
-      // The last bytes reach the disk only when flushed, and commit() (Qt 6.4)
-      // puts the file in place even when that flush fails for a full disk:
-      // flush first. A file not committed is removed with its QSaveFile; the
-      // old one stays.
-      if (file.open(QIODevice::WriteOnly) && WriteAll(&file, bytes) && file.flush() && file.commit()) return true;
-      reason = file.errorString();
-    }
+  const bool svg = info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
+  // A path that cannot take a file: SaveFile says why, before anything is drawn.
+  if (info.isDir() || !info.dir().exists()) return SaveFile(path, QByteArray(), error);
+  const QByteArray bytes = svg ? Svg(widget) : Png(widget);
+  if (bytes.isEmpty()) {
+    if (error) *error = QStringLiteral("изображение не получилось");
+    return false;
   }
-  if (error) *error = reason;
-  return false;
+  return SaveFile(path, bytes, error);
 }

@@ -246,7 +246,7 @@ void StatesWindow::OnSave() {
 void StatesWindow::ShowSaveFault(const QString& path, const QString& why) {
   auto* box = new QMessageBox(
       QMessageBox::Warning, QStringLiteral("Сохранить таблицу"),
-      QStringLiteral("Не удалось сохранить таблицу в файл «%1»: %2").arg(QDir::toNativeSeparators(path), why),
+      QStringLiteral("Не удалось сохранить таблицу в файл «%1»: %2.").arg(QDir::toNativeSeparators(path), why),
       QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();

@@ -53,6 +53,11 @@ struct Units {
 inline constexpr std::string_view kEnthalpyUnit = "кДж/кг";
 inline constexpr std::string_view kEntropyUnit = "кДж/(кг*K)";  // Latin K
 
+// A unit's ASCII name, for scripts: the shown names mix alphabets (the С of
+// "°С" is Cyrillic, the K of "кДж/(кг*K)" Latin). "C", "K", "Pa", "kPa",
+// "MPa", "kJ/kg", "kJ/(kg*K)"; nothing for another text.
+std::string_view UnitId(std::string_view unit);
+
 // The six column headers: "t, °С", "p, Па", "h', кДж/кг", ...
 std::vector<std::string> Headers(const Units& units);
 
@@ -64,7 +69,8 @@ enum class Form { Text, Csv, Json };
 //        numbers right-aligned, two blanks between columns, a header line.
 //  CSV:  a header line, then one line per state, "," between fields, "\n"
 //        after each line.
-//  JSON: {"units": {...}, "states": [{"temperature": ..., ...}, ...]}
+//  JSON: {"units": {...}, "unit_ids": {...}, "states": [{"temperature": ..., ...}, ...]}
+//        with each quantity's unit as shown and as UnitId gives it
 class StateWriter {
  public:
   StateWriter(Form form, const Units& units, Output& out);

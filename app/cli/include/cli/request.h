@@ -42,8 +42,9 @@ struct Failure {
 std::variant<Request, Failure> ParseArguments(std::span<const std::string_view> args);
 
 // The engine's unit string for a name a user gives: the window's own names
-// (°С, K; Па, кПа, МПа), the same with a Latin C or a Cyrillic К, or the
-// ASCII names C, K; Pa, kPa, MPa in any case. Nothing for another name.
+// (°С, K; Па, кПа, МПа), the same with a Latin C or a Cyrillic К, С or К
+// alone, or the ASCII names C, K; Pa, kPa, MPa; Latin and Cyrillic letters in
+// any case ("мпа", "KPA"). Nothing for another name.
 std::optional<std::string_view> TemperatureUnitNamed(std::string_view name);
 std::optional<std::string_view> PressureUnitNamed(std::string_view name);
 
