@@ -1,13 +1,19 @@
 // The table of states at its size limit: a series of 1,000,000 states worked
-// out and drawn in the window, the same rows written as CSV and copied.
+// out and drawn in the window, the same rows written as CSV and copied (with
+// the memory a copy takes over the table's own).
 //   states_bench [--benchmark_filter=...]   (offscreen unless QT_QPA_PLATFORM is set)
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
 
 #include <benchmark/benchmark.h>
 
@@ -98,17 +104,74 @@ void BM_SaveCsv(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// «Копировать» with nothing selected: every row as text and HTML.
+// The process's resident memory and its peak since the last ResetPeak, in MB
+// (Linux: /proc/self/status).
+double StatusMegabytes(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toDouble() / 1024;
+  return 0;
+}
+double ResidentMegabytes() { return StatusMegabytes("VmRSS:"); }
+double PeakMegabytes() { return StatusMegabytes("VmHWM:"); }
+// Starts the peak afresh from what is resident now (Linux 4.0 on).
+void ResetPeak() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+// Copying reported against what the table holds: table_MB is what its
+// million rows added to the process, over_table_MB the copy's peak above
+// that (the clipboard's text included).
+void CountMemory(benchmark::State& state, double beforeTable, double beforeCopy) {
+  state.counters["table_MB"] = beforeCopy - beforeTable;
+  state.counters["over_table_MB"] = PeakMegabytes() - beforeCopy;
+}
+
+// «Копировать» with nothing selected: every row as text (HTML only up to
+// kMaxHtmlRows rows).
 void BM_CopyAll(benchmark::State& state) {
+  const double beforeTable = ResidentMegabytes();
   StatesModel model;
   if (model.Fill(Million())) state.SkipWithError("the series was refused");
+  const double beforeCopy = ResidentMegabytes();
+  ResetPeak();
   for ([[maybe_unused]] auto _ : state) {
     QMimeData* data = TableMimeData(model.AllRows());
-    state.counters["MB"] = static_cast<double>(data->text().size() + data->html().size()) * 2 / 1e6;
+    state.counters["text_MB"] = static_cast<double>(data->data(QStringLiteral("text/plain")).size()) / 1e6;
+    CountMemory(state, beforeTable, beforeCopy);
     delete data;
   }
 }
 BENCHMARK(BM_CopyAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// As a user does it: every row selected in the window (Ctrl+A), then Ctrl+C,
+// through to the clipboard.
+void BM_CopySelected(benchmark::State& state) {
+  const double beforeTable = ResidentMegabytes();
+  StatesModel model;
+  if (model.Fill(Million())) state.SkipWithError("the series was refused");
+  StatesWindow window(&model, Q(UNIT_CELSIUS), Q(UNIT_PASCAL), nullptr);
+  window.show();
+  QApplication::processEvents();
+  window.View()->setFocus();
+  QTest::keyClick(window.View(), Qt::Key_A, Qt::ControlModifier);
+  QApplication::processEvents();
+  const double beforeCopy = ResidentMegabytes();
+  ResetPeak();
+  for ([[maybe_unused]] auto _ : state) {
+    QTest::keyClick(window.View(), Qt::Key_C, Qt::ControlModifier);
+    QApplication::processEvents();
+  }
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  state.counters["text_MB"] =
+      copied == nullptr ? 0 : static_cast<double>(copied->data(QStringLiteral("text/plain")).size()) / 1e6;
+  CountMemory(state, beforeTable, beforeCopy);
+  QApplication::clipboard()->clear();
+}
+BENCHMARK(BM_CopySelected)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

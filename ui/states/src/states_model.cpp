@@ -18,6 +18,12 @@ double Reexpress(Variable variable, double value, std::string_view from, std::st
   return variable == Variable::Pressure ? ReexpressPressure(value, from, to) : ReexpressTemperature(value, from, to);
 }
 
+// FormatShown's text, written straight into the buffer.
+char* AppendShown(char* out, char* end, double value) {
+  if (value == 0.0) value = 0.0;  // no "-0"
+  return std::to_chars(out, end, value, std::chars_format::general, 15).ptr;
+}
+
 }  // namespace
 
 StatesModel::StatesModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -196,23 +202,29 @@ void StatesModel::Clear() {
   endResetModel();
 }
 
-ExportTable StatesModel::Rows(const std::vector<int>& rows) const {
-  std::vector<int> sorted = rows;
-  std::sort(sorted.begin(), sorted.end());
+ExportRows StatesModel::Rows(const std::vector<int>& rows) const {
+  std::vector<int> sorted;
+  sorted.reserve(rows.size());
+  for (int row : rows)
+    if (row >= 0 && row < rowCount()) sorted.push_back(row);
+  // A selection comes in order already; sorting then costs one pass.
+  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  ExportTable table{Headers(), {}};
-  table.rows.reserve(sorted.size());
-  for (int row : sorted) {
-    if (row < 0 || row >= rowCount()) continue;
-    QStringList cells;
-    cells.reserve(COLUMN_COUNT);
-    for (int column = 0; column < COLUMN_COUNT; ++column) cells.append(CellText(row, column));
-    table.rows.push_back(std::move(cells));
-  }
-  return table;
+  const std::size_t count = sorted.size();
+  // Each cell is made as the text is written: a million rows are never held
+  // as strings.
+  return {Headers(), count, [this, sorted = std::move(sorted)](std::size_t i, std::vector<std::string>& cells) {
+            const SaturationState& state = rows_[static_cast<std::size_t>(sorted[i])].state;
+            cells.resize(COLUMN_COUNT);
+            for (int column = 0; column < COLUMN_COUNT; ++column) {
+              std::array<char, 32> text{};
+              char* end = AppendShown(text.data(), text.data() + text.size(), Cell(state, column));
+              cells[static_cast<std::size_t>(column)].assign(text.data(), end);
+            }
+          }};
 }
 
-ExportTable StatesModel::Rows(const QModelIndexList& indexes) const {
+ExportRows StatesModel::Rows(const QModelIndexList& indexes) const {
   std::vector<int> rows;
   rows.reserve(static_cast<std::size_t>(indexes.size()));
   for (const QModelIndex& index : indexes)
@@ -220,8 +232,8 @@ ExportTable StatesModel::Rows(const QModelIndexList& indexes) const {
   return Rows(rows);
 }
 
-ExportTable StatesModel::AllRows() const {
-  std::vector<int> rows(rows_.size());
+ExportRows StatesModel::AllRows() const {
+  std::vector<int> rows(static_cast<std::size_t>(rowCount()));
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
   return Rows(rows);
 }
@@ -233,12 +245,6 @@ QByteArray CsvField(const QString& text) {
   QByteArray field = text.toUtf8();
   field.replace('"', "\"\"");
   return '"' + field + '"';
-}
-
-// FormatShown's text, written straight into the buffer.
-char* AppendShown(char* out, char* end, double value) {
-  if (value == 0.0) value = 0.0;  // no "-0"
-  return std::to_chars(out, end, value, std::chars_format::general, 15).ptr;
 }
 
 }  // namespace

@@ -67,10 +67,11 @@ class StatesModel : public QAbstractTableModel {
   // The cell as shown.
   QString CellText(int row, int column) const;
 
-  // The rows (in the order given, each once) with the header, for the clipboard.
-  ExportTable Rows(const std::vector<int>& rows) const;
-  ExportTable Rows(const QModelIndexList& indexes) const;
-  ExportTable AllRows() const;
+  // The rows (in the table's order, each once) with the header, for the
+  // clipboard; valid while the model is unchanged.
+  ExportRows Rows(const std::vector<int>& rows) const;
+  ExportRows Rows(const QModelIndexList& indexes) const;
+  ExportRows AllRows() const;
 
   // The header line and every row, comma-separated, UTF-8, numbers as shown.
   // False when the device refuses a write (its errorString says why).
