@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +23,7 @@
 
 #include "engine/units.h"
 #include "export/table_export.h"
+#include "states/fill_dialog.h"
 #include "states/states_csv.h"
 #include "states/states_model.h"
 #include "states/states_window.h"
@@ -78,6 +83,49 @@ void BM_FillAndShow(benchmark::State& state) {
   state.counters["rows"] = model.rowCount();
 }
 BENCHMARK(BM_FillAndShow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+template <class W>
+W* Named(QWidget* root, const QString& name) {
+  for (W* widget : root->findChildren<W*>())
+    if (widget->accessibleName() == name || widget->property("text").toString().remove(QLatin1Char('&')) == name)
+      return widget;
+  return nullptr;
+}
+
+// As a user sees it: the fill dialog's fields typed in (not timed), then from
+// Enter in it to the table window painted with the new rows in view.
+void BM_FillByDialog(benchmark::State& state) {
+  StatesModel model;
+  StatesWindow window(&model, Q(UNIT_CELSIUS), Q(UNIT_PASCAL), nullptr);
+  window.show();
+  QApplication::processEvents();
+  for ([[maybe_unused]] auto _ : state) {
+    state.PauseTiming();
+    model.Clear();
+    QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("Заполнить…")), Qt::LeftButton);
+    QApplication::processEvents();
+    auto* dialog = qobject_cast<FillDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      state.SkipWithError("no fill dialog");
+      break;
+    }
+    Named<QRadioButton>(dialog, QStringLiteral("Давление"))->setChecked(true);
+    Named<QComboBox>(dialog, QStringLiteral("Единица"))->setCurrentText(Q(UNIT_KILOPASCAL));
+    Named<QLineEdit>(dialog, QStringLiteral("От"))->setText(QStringLiteral("1"));
+    Named<QLineEdit>(dialog, QStringLiteral("До"))->setText(QStringLiteral("22000"));
+    Named<QRadioButton>(dialog, QStringLiteral("Число точек:"))->setChecked(true);
+    auto* count = Named<QLineEdit>(dialog, QStringLiteral("Число точек"));
+    count->setText(QStringLiteral("1000000"));
+    Named<QRadioButton>(dialog, QStringLiteral("Логарифмическая"))->setChecked(true);
+    QApplication::processEvents();
+    state.ResumeTiming();
+    QTest::keyClick(count, Qt::Key_Return);
+    window.View()->viewport()->repaint();
+    QApplication::processEvents();
+    if (model.rowCount() != 1000000) state.SkipWithError("the dialog did not fill the table");
+  }
+}
+BENCHMARK(BM_FillByDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CsvToMemory(benchmark::State& state) {
   StatesModel model;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,6 +97,51 @@ TEST(State, FormatsAsTheWindowDoes) {
   EXPECT_EQ(FormatShown(22115000), "22115000");
   EXPECT_EQ(FormatShown(0.0000123), "1.23e-05");
   EXPECT_EQ(FormatShown(1e300), "1e+300");
+}
+
+// The quick writer gives FormatShown's text: arbitrary doubles, decimals of up
+// to 17 digits and their neighbours across the bounds of fixed notation
+// (1e-4, 1e15), and the edges.
+TEST(State, WritesTheSameTextAsFormatShown) {
+  const auto expectSame = [](double value) {
+    std::array<char, 32> text{};
+    char* end = WriteShown(text.data(), value);
+    ASSERT_EQ(std::string(text.data(), end), FormatShown(value)) << std::hexfloat << value;
+  };
+  std::mt19937_64 random(20240611);
+  for (int i = 0; i < 1000000; ++i) {
+    const double value = std::bit_cast<double>(random());
+    if (std::isfinite(value)) expectSame(value);
+  }
+  for (int i = 0; i < 300000; ++i) {
+    const auto digits = static_cast<int>(random() % 17) + 1;
+    const double mantissa = static_cast<double>(random() % static_cast<std::uint64_t>(std::pow(10.0, digits)));
+    const int exponent = static_cast<int>(random() % 44) - 22;
+    const double value = mantissa * std::pow(10.0, exponent - digits);
+    for (double v : {value, std::nextafter(value, 0.0), std::nextafter(value, 1e300), -value}) expectSame(v);
+  }
+  for (double value : {0.0,
+                       -0.0,
+                       1e-4,
+                       0.0001000000000001,
+                       9.99999999999999e-5,
+                       1e15,
+                       999999999999999.0,
+                       999999999999999.9,
+                       1e14,
+                       123456789012345.0,
+                       1234567890123456.0,
+                       22115000.0,
+                       610.8,
+                       1e-5,
+                       -0.0002,
+                       1e300,
+                       5e-324,
+                       1.7976931348623157e308,
+                       0.1 + 0.2,
+                       100000.0,
+                       9.9999999999999995e-5})
+    expectSame(value);
 }
 
 TEST(State, ParsesOnlyAWholeDecimalNumber) {

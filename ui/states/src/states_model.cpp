@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "engine/units.h"
 
@@ -18,13 +24,33 @@ double Reexpress(Variable variable, double value, std::string_view from, std::st
   return variable == Variable::Pressure ? ReexpressPressure(value, from, to) : ReexpressTemperature(value, from, to);
 }
 
-// FormatShown's text, written straight into the buffer.
-char* AppendShown(char* out, char* end, double value) {
-  if (value == 0.0) value = 0.0;  // no "-0"
-  return std::to_chars(out, end, value, std::chars_format::general, 15).ptr;
-}
+}  // namespace
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+bool InHugePages(std::size_t bytes) { return bytes >= 2 * kHugePage; }
 
 }  // namespace
+
+void* StatesModel::AllocateRows(std::size_t bytes) {
+  if (!InHugePages(bytes)) return ::operator new(bytes);
+  const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, size);
+  if (p == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  madvise(p, size, MADV_HUGEPAGE);  // a hint: without it the pages are small
+#endif
+  return p;
+}
+
+void StatesModel::FreeRows(void* p, std::size_t bytes) {
+  if (InHugePages(bytes))
+    std::free(p);
+  else
+    ::operator delete(p);
+}
 
 StatesModel::StatesModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -218,7 +244,7 @@ ExportRows StatesModel::Rows(const std::vector<int>& rows) const {
             cells.resize(COLUMN_COUNT);
             for (int column = 0; column < COLUMN_COUNT; ++column) {
               std::array<char, 32> text{};
-              char* end = AppendShown(text.data(), text.data() + text.size(), Cell(state, column));
+              char* end = WriteShown(text.data(), Cell(state, column));
               cells[static_cast<std::size_t>(column)].assign(text.data(), end);
             }
           }};
@@ -265,11 +291,10 @@ bool StatesModel::WriteCsv(QIODevice& device) const {
   QByteArray buffer(kChunk + kLineMax, Qt::Uninitialized);
   char* const begin = buffer.data();
   char* out = begin;
-  char* const end = begin + buffer.size();
   for (const Row& row : rows_) {
     for (int column = 0; column < COLUMN_COUNT; ++column) {
       if (column > 0) *out++ = ',';
-      out = AppendShown(out, end, Cell(row.state, column));
+      out = WriteShown(out, Cell(row.state, column));
     }
     *out++ = '\n';
     if (out - begin >= kChunk) {

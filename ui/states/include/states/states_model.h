@@ -92,6 +92,22 @@ class StatesModel : public QAbstractTableModel {
     SaturationState state;  // in the table's units
   };
 
+  // A million rows are 64 MB written at once: in 2 MB pages where the system
+  // offers them, the first writes fault some 30 times rather than 16,000,
+  // which was most of a fill's time.
+  template <class T>
+  struct RowAllocator {
+    using value_type = T;
+    RowAllocator() = default;
+    template <class U>
+    explicit RowAllocator(const RowAllocator<U>& /*other*/) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateRows(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeRows(p, n * sizeof(T)); }
+    friend bool operator==(const RowAllocator&, const RowAllocator&) { return true; }
+  };
+  static void* AllocateRows(std::size_t bytes);
+  static void FreeRows(void* p, std::size_t bytes);
+
   static std::optional<Unit> FindUnit(std::string_view text, Variable variable);
   static std::string_view UnitText(Unit unit);
   static double Cell(const SaturationState& state, int column);
@@ -104,6 +120,6 @@ class StatesModel : public QAbstractTableModel {
   Unit temperatureUnit_ = Unit::Celsius;
   Unit pressureUnit_ = Unit::Pascal;
   // Rows past shown_ are being added and not yet announced to the views.
-  std::vector<Row> rows_;
+  std::vector<Row, RowAllocator<Row>> rows_;
   int shown_ = 0;
 };
