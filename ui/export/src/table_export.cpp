@@ -2,9 +2,16 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/state.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -43,39 +50,82 @@ std::vector<std::string> Utf8(const QStringList& texts) {
   return out;
 }
 
-// Room for a row: numbers of the window are at most 22 characters. Untouched
-// room costs no memory (the block is mapped, not written), and what is left
-// over is given back at the end.
-qsizetype RoomFor(const ExportRows& rows, qsizetype perCell) {
-  return static_cast<qsizetype>(rows.count) * static_cast<qsizetype>(rows.headers.size()) * perCell + 1024;
+void AdviseHugePages([[maybe_unused]] QByteArray& bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr auto kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const auto end = begin + static_cast<std::uintptr_t>(bytes.size());
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = end & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // a hint only
+#endif
 }
+
+// Walks the rows' cells a row at a time, in a buffer of its own.
+class CellReader {
+ public:
+  explicit CellReader(const ExportRows& rows)
+      : rows_(rows),
+        columns_(static_cast<std::size_t>(rows.headers.size())),
+        buffer_(columns_ * (rows.cellBytes + 1)),
+        ends_(columns_) {}
+  void Read(std::size_t row) { rows_.cells(row, buffer_.data(), '\0', ends_.data()); }
+  std::string_view Cell(std::size_t column) const {
+    const char* begin = column == 0 ? buffer_.data() : ends_[column - 1] + 1;
+    return {begin, static_cast<std::size_t>(ends_[column] - begin)};
+  }
+  std::size_t Columns() const { return columns_; }
+
+ private:
+  const ExportRows& rows_;
+  std::size_t columns_;
+  std::vector<char> buffer_;
+  std::vector<char*> ends_;
+};
 
 }  // namespace
 
 ExportRows RowsOf(const ExportTable& table) {
-  return {table.headers, table.rows.size(), [&table](std::size_t row, std::vector<std::string>& cells) {
+  std::size_t cellBytes = 1;
+  for (const QStringList& row : table.rows)
+    for (const QString& cell : row) cellBytes = std::max(cellBytes, static_cast<std::size_t>(cell.size()) * 3);
+  return {table.headers, table.rows.size(), cellBytes,
+          [&table](std::size_t row, char* out, char separator, char** ends) {
             const QStringList& given = table.rows[row];
-            cells.resize(static_cast<std::size_t>(given.size()));
-            for (qsizetype i = 0; i < given.size(); ++i) cells[static_cast<std::size_t>(i)] = given[i].toStdString();
+            for (qsizetype i = 0; i < given.size(); ++i) {
+              const QByteArray cell = given[i].toUtf8();
+              out = std::copy(cell.begin(), cell.end(), out);
+              ends[i] = out;
+              *out++ = separator;
+            }
+            return out;
           }};
 }
 
+// The lines are written straight into a block as large as the longest cells
+// could need: the part never written costs no memory (a block this large is
+// mapped, not touched) and is given back at the end; its pages are 2 MB
+// where the system offers them, so that writing faults rarely.
 QByteArray TableTextUtf8(const ExportRows& rows) {
-  QByteArray text;
-  text.reserve(RoomFor(rows, 24));
-  const auto appendLine = [&text](const std::vector<std::string>& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (i > 0) text += '\t';
-      Append(text, cells[i]);
-    }
-    text += '\n';
-  };
-  appendLine(Utf8(rows.headers));
-  std::vector<std::string> cells;
-  for (std::size_t row = 0; row < rows.count; ++row) {
-    rows.cells(row, cells);
-    appendLine(cells);
+  QByteArray header;
+  const std::vector<std::string> headers = Utf8(rows.headers);
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    if (i > 0) header += '\t';
+    Append(header, headers[i]);
   }
+  header += '\n';
+  const auto columns = static_cast<std::size_t>(headers.size());
+  const auto lineBytes = static_cast<qsizetype>(columns * (rows.cellBytes + 1) + 1);
+  QByteArray text(header.size() + static_cast<qsizetype>(rows.count) * lineBytes, Qt::Uninitialized);
+  AdviseHugePages(text);
+  char* out = std::copy(header.begin(), header.end(), text.data());
+  std::vector<char*> ends(columns);
+  for (std::size_t row = 0; row < rows.count; ++row) {
+    char* end = rows.cells(row, out, '\t', ends.data());
+    if (columns > 0) end[-1] = '\n';
+    out = end;
+  }
+  text.truncate(out - text.data());
   text.squeeze();
   return text;
 }
@@ -88,7 +138,10 @@ QString TableText(const ExportTable& table) { return QString::fromUtf8(TableText
 // where "908.6" is no number in Russian.
 QByteArray TableHtml(const ExportRows& rows) {
   QByteArray html;
-  html.reserve(RoomFor(rows, 80));
+  // A cell holds its text twice and some 50 characters of markup.
+  html.reserve(
+      static_cast<qsizetype>(rows.count * static_cast<std::size_t>(rows.headers.size()) * (2 * rows.cellBytes + 50)) +
+      1024);
   html += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n<table border=\"1\">\n<tr>";
   for (const std::string& header : Utf8(rows.headers)) {
     html += "<th>";
@@ -96,11 +149,12 @@ QByteArray TableHtml(const ExportRows& rows) {
     html += "</th>";
   }
   html += "</tr>\n";
-  std::vector<std::string> cells;
+  CellReader reader(rows);
   for (std::size_t row = 0; row < rows.count; ++row) {
-    rows.cells(row, cells);
+    reader.Read(row);
     html += "<tr>";
-    for (const std::string& cell : cells) {
+    for (std::size_t column = 0; column < reader.Columns(); ++column) {
+      const std::string_view cell = reader.Cell(column);
       if (IsNumber(cell)) {
         html += "<td sdval=\"";
         Append(html, cell);

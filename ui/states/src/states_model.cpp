@@ -239,14 +239,15 @@ ExportRows StatesModel::Rows(const std::vector<int>& rows) const {
   const std::size_t count = sorted.size();
   // Each cell is made as the text is written: a million rows are never held
   // as strings.
-  return {Headers(), count, [this, sorted = std::move(sorted)](std::size_t i, std::vector<std::string>& cells) {
+  return {Headers(), count, 32,
+          [this, sorted = std::move(sorted)](std::size_t i, char* out, char separator, char** ends) {
             const SaturationState& state = rows_[static_cast<std::size_t>(sorted[i])].state;
-            cells.resize(COLUMN_COUNT);
             for (int column = 0; column < COLUMN_COUNT; ++column) {
-              std::array<char, 32> text{};
-              char* end = WriteShown(text.data(), Cell(state, column));
-              cells[static_cast<std::size_t>(column)].assign(text.data(), end);
+              out = WriteShown(out, Cell(state, column));
+              ends[column] = out;
+              *out++ = separator;
             }
+            return out;
           }};
 }
 

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
 #include <vector>
 
 class QMimeData;
@@ -26,9 +25,12 @@ struct ExportTable {
 struct ExportRows {
   QStringList headers;
   std::size_t count = 0;
-  // Puts the cells of row (below count), as the window shows them, into cells:
-  // one UTF-8 string per column; the vector is reused from row to row.
-  std::function<void(std::size_t row, std::vector<std::string>& cells)> cells;
+  // The most bytes a cell takes.
+  std::size_t cellBytes = 32;
+  // Writes the cells of row (below count), as the window shows them, in UTF-8
+  // from out, each followed by separator (room for cellBytes and it each),
+  // and the end of each cell into ends (one per column); gives the end of all.
+  std::function<char*(std::size_t row, char* out, char separator, char** ends)> cells;
 };
 
 ExportRows RowsOf(const ExportTable& table);
