@@ -42,14 +42,15 @@ double PowerOfTen(int exponent) {
   static const auto powers = [] {
     std::array<double, 61> p{};
     // Each from its decimal text, so every one is the double nearest 10^k.
-    for (int k = -30; k <= 30; ++k) {
-      const std::string text = "1e" + std::to_string(k);
-      std::from_chars(text.data(), text.data() + text.size(), p[static_cast<std::size_t>(k + 30)]);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const std::string text = "1e" + std::to_string(static_cast<int>(i) - 30);
+      std::from_chars(text.data(), text.data() + text.size(), p[i]);
     }
     return p;
   }();
   if (exponent < -30 || exponent > 30) return std::pow(10.0, exponent);
-  return powers[static_cast<std::size_t>(exponent + 30)];
+  const int index = exponent + 30;
+  return powers[static_cast<std::size_t>(index)];
 }
 
 // x rounded to digits significant digits.

@@ -52,12 +52,12 @@ std::vector<std::string> Utf8(const QStringList& texts) {
 
 void AdviseHugePages([[maybe_unused]] QByteArray& bytes) {
 #ifdef MADV_HUGEPAGE
-  constexpr auto kHugePage = std::uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-  const auto end = begin + static_cast<std::uintptr_t>(bytes.size());
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = end & ~(kHugePage - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // a hint only
+  constexpr qsizetype kHugePage = qsizetype{2} << 20;
+  char* const data = bytes.data();
+  const auto misalignment = static_cast<qsizetype>(reinterpret_cast<std::uintptr_t>(data) % kHugePage);
+  const qsizetype skip = misalignment == 0 ? 0 : kHugePage - misalignment;
+  const qsizetype length = (bytes.size() - skip) / kHugePage * kHugePage;
+  if (length > 0) madvise(data + skip, static_cast<std::size_t>(length), MADV_HUGEPAGE);  // a hint only
 #endif
 }
 
@@ -115,7 +115,7 @@ QByteArray TableTextUtf8(const ExportRows& rows) {
   }
   header += '\n';
   const auto columns = static_cast<std::size_t>(headers.size());
-  const auto lineBytes = static_cast<qsizetype>(columns * (rows.cellBytes + 1) + 1);
+  const qsizetype lineBytes = static_cast<qsizetype>(columns) * (static_cast<qsizetype>(rows.cellBytes) + 1) + 1;
   QByteArray text(header.size() + static_cast<qsizetype>(rows.count) * lineBytes, Qt::Uninitialized);
   AdviseHugePages(text);
   char* out = std::copy(header.begin(), header.end(), text.data());
