@@ -57,10 +57,13 @@ double PowerOfTen(int exponent) {
 double RoundToSignificant(double x, int digits) {
   if (x == 0 || !std::isfinite(x)) return x;
   const double a = std::fabs(x);
-  auto magnitude = static_cast<int>(std::floor(std::log10(a)));
-  // log10 may land a hair on the wrong side of a power of ten.
-  if (a >= PowerOfTen(magnitude + 1)) ++magnitude;
-  if (a < PowerOfTen(magnitude)) --magnitude;
+  // The decimal exponent from the binary one (log10 costs more than the
+  // rest), put right against the powers of ten.
+  int binary = 0;
+  std::frexp(a, &binary);
+  int magnitude = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+  while (a >= PowerOfTen(magnitude + 1)) ++magnitude;
+  while (a < PowerOfTen(magnitude)) --magnitude;
   const int decimals = digits - 1 - magnitude;
   if (decimals >= 0) return std::nearbyint(x * PowerOfTen(decimals)) / PowerOfTen(decimals);
   return std::nearbyint(x / PowerOfTen(-decimals)) * PowerOfTen(-decimals);
@@ -104,20 +107,23 @@ bool StrictlyRising(const std::vector<double>& values) {
 // digits, from kReadableDigits, that keep every value above the one before;
 // false when even the window's 15 do not.
 bool RoundReadably(std::vector<double>& values) {
-  if (values.size() < 2) return true;
-  std::vector<double> rounded(values.size());
-  rounded.front() = values.front();
-  rounded.back() = values.back();
+  const std::size_t n = values.size();
+  if (n < 2) return true;
+  // Tried without storing (a million values are 8 MB of fresh memory more),
+  // then written in place once the digits are known.
+  const auto rises = [&values, n](int digits) {
+    double before = values.front();
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+      const double rounded = RoundToSignificant(values[i], digits);
+      if (!(rounded > before)) return false;
+      before = rounded;
+    }
+    return values.back() > before;
+  };
   for (int digits = kReadableDigits; digits <= kShownDigits; ++digits) {
-    bool rising = true;
-    for (std::size_t i = 1; i + 1 < values.size() && rising; ++i) {
-      rounded[i] = RoundToSignificant(values[i], digits);
-      rising = rounded[i] > rounded[i - 1];
-    }
-    if (rising && rounded.back() > rounded[rounded.size() - 2]) {
-      values.swap(rounded);
-      return true;
-    }
+    if (!rises(digits)) continue;
+    for (std::size_t i = 1; i + 1 < n; ++i) values[i] = RoundToSignificant(values[i], digits);
+    return true;
   }
   return false;
 }
