@@ -42,7 +42,7 @@ QComboBox* UnitList(QWidget* parent, const QString& name, std::initializer_list<
 }
 
 // A wait cursor while a large table is copied or saved (a million rows take
-// seconds to copy: the clipboard holds them as text and as HTML).
+// a good part of a second).
 class BusyCursor {
  public:
   explicit BusyCursor(int rows) : busy_(rows >= 100000) {
