@@ -1,5 +1,6 @@
 #include "engine/state.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -62,6 +63,64 @@ std::string FormatShown(double value) {
   const auto result =
       std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 15);
   return {buffer.data(), result.ptr};
+}
+
+// The shortest digits that read back as the value (to_chars without a
+// precision, a quick algorithm) are "%.15g"'s digits whenever there are at
+// most 15 of them: the nearest 15-digit decimal to the value is then that
+// one, as the value lies within half a unit in its last place of it, far
+// less than half the step between 15-digit decimals. What remains is "%g"'s
+// layout: fixed from 1e-4 to below 1e15, otherwise an exponent of at least
+// two digits. More digits: "%.15g" itself.
+char* WriteShown(char* out, double value) {
+  if (value == 0.0) {
+    *out = '0';
+    return out + 1;
+  }
+  // Below the normal range a unit in the last place is no longer that small.
+  if (!std::isnormal(value)) return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
+  std::array<char, 32> text{};
+  const char* const end =
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific).ptr;
+  const char* p = text.data();
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  std::array<char, 24> digits{};
+  std::size_t count = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[count++] = *p;
+  ++p;
+  if (*p == '+') ++p;
+  int exponent = 0;
+  std::from_chars(p, end, exponent);
+  if (count > 15) return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
+
+  if (negative) *out++ = '-';
+  const auto n = static_cast<int>(count);
+  if (exponent < -4 || exponent >= 15) {
+    *out++ = digits[0];
+    if (n > 1) {
+      *out++ = '.';
+      out = std::copy(digits.data() + 1, digits.data() + n, out);
+    }
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) *out++ = '0';
+    return std::to_chars(out, out + 4, magnitude).ptr;
+  }
+  if (exponent < 0) {
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, -exponent - 1, '0');
+    return std::copy(digits.data(), digits.data() + n, out);
+  }
+  for (int i = 0; i <= exponent; ++i) *out++ = i < n ? digits[static_cast<std::size_t>(i)] : '0';
+  if (n > exponent + 1) {
+    *out++ = '.';
+    out = std::copy(digits.data() + exponent + 1, digits.data() + n, out);
+  }
+  return out;
 }
 
 std::optional<double> ParseNumber(std::string_view text) {

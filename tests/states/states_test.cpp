@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -144,6 +145,7 @@ class StatesTest : public QObject {
   void cancelledFillChangesNothing();
   void copiesSelectedRowsOrAll();
   void clearEmptiesTheTable();
+  void everyColumnInViewWithAMillionRows();
   void keyboardReachesEverything();
   void escapeClosesAndKeepsRows();
   void csvHoldsHeaderAndRowsAsShown();
@@ -393,6 +395,16 @@ void StatesTest::fillAddsTheSeries_data() {
                                  << "0.5" << false << "5" << false << QStringList{"0.1", "0.2", "0.3", "0.4", "0.5"};
   QTest::newRow("count, log") << true << kKilopascal << "1"
                               << "1000" << false << "4" << true << QStringList{"1", "10", "100", "1000"};
+  QTest::newRow("count, linear, thirds") << false << kCelsius << "0"
+                                         << "100" << false << "7" << false
+                                         << QStringList{"0", "16.6667", "33.3333", "50", "66.6667", "83.3333", "100"};
+  QTest::newRow("count, log, powers of ten")
+      << true << kPascal << "1000"
+      << "1000000" << false << "4" << true << QStringList{"1000", "10000", "100000", "1000000"};
+  QTest::newRow("step, decimals typed") << false << kKelvin << "273.15"
+                                        << "274" << true << "0.125" << false
+                                        << QStringList{"273.15", "273.275", "273.4", "273.525",
+                                                       "273.65", "273.775", "273.9", "274"};
   QTest::newRow("step, log") << true << kPascal << "1000"
                              << "20000" << true << "10" << true << QStringList{"1000", "10000", "20000"};
 }
@@ -495,6 +507,40 @@ void StatesTest::clearEmptiesTheTable() {
   QCOMPARE(view_->model()->rowCount(), 1);
 }
 
+// At the window's first size, with the most rows a series gives, the row
+// numbers are whole and every column is in view, with no horizontal scroll
+// bar, at the top of the table and at its end.
+void StatesTest::everyColumnInViewWithAMillionRows() {
+  SeriesRequest million;
+  million.variable = Variable::Pressure;
+  million.unit = std::string(UNIT_KILOPASCAL);
+  million.from = 1;
+  million.to = 22000;
+  million.count = kMaxSeriesCount;
+  million.spacing = Spacing::Logarithmic;
+  const int columnsBefore = view_->columnViewportPosition(StatesModel::COLUMN_S_STEAM);
+  QVERIFY(!model_->Fill(million));
+  QCOMPARE(model_->rowCount(), 1000000);
+  QHeaderView* rows = view_->verticalHeader();
+  for (const bool atEnd : {false, true}) {
+    if (atEnd) {
+      QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->visualRect(model_->index(0, 0)).center());
+      QTest::keyClick(view_, Qt::Key_End, Qt::ControlModifier);
+    }
+    QTest::qWait(50);
+    if (atEnd) QCOMPARE(view_->currentIndex().row(), 999999);
+    QVERIFY(!view_->horizontalScrollBar()->isVisible());
+    const int last = StatesModel::COLUMN_S_STEAM;
+    QVERIFY(view_->columnViewportPosition(last) + view_->columnWidth(last) <= view_->viewport()->width());
+    // The columns stay where they were before the rows came.
+    QCOMPARE(view_->columnViewportPosition(last), columnsBefore);
+    const QString number = rows->model()->headerData(999999, Qt::Vertical).toString();
+    QCOMPARE(number, QStringLiteral("1000000"));
+    QVERIFY(rows->fontMetrics().horizontalAdvance(number) < rows->width());
+    QVERIFY(rows->sizeHint().width() <= rows->width());
+  }
+}
+
 void StatesTest::keyboardReachesEverything() {
   auto* temperature = Named<QComboBox>(window_.get(), QStringLiteral("Единица температуры"));
   temperature->setFocus();
@@ -542,14 +588,17 @@ void StatesTest::escapeClosesAndKeepsRows() {
 
 void StatesTest::csvHoldsHeaderAndRowsAsShown() {
   AddSample();
-  // Thirds of the span: numbers that need all fifteen digits.
+  // Thirds to twelve decimals, as typed: numbers that need all fifteen digits.
   SeriesRequest thirds;
   thirds.unit = std::string(UNIT_KELVIN);
-  thirds.from = 300;
+  thirds.from = 300.333333333333;
   thirds.to = 301;
-  thirds.count = 4;
+  thirds.by = SeriesBy::Step;
+  thirds.step = 0.333333333333;
   QVERIFY(!model_->Fill(thirds));
-  QCOMPARE(ShownRow(view_, 5).at(0), QStringLiteral("300.333333333333"));
+  // A third step a hair short of 301 is 301 itself.
+  QCOMPARE(model_->rowCount(), 7);
+  QCOMPARE(ShownRow(view_, 5).at(0), QStringLiteral("300.666666666666"));
   QVERIFY(model_->SetUnits(kKelvin, kKilopascal));
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("table.csv"));
@@ -562,8 +611,8 @@ void StatesTest::csvHoldsHeaderAndRowsAsShown() {
                                           "\"s', кДж/(кг*K)\",\"s'', кДж/(кг*K)\"\n")
                                .toUtf8()));
   const std::vector<QStringList> lines = ReadCsv(path);
-  QCOMPARE(lines.size(), std::size_t{9});
-  for (int row = 0; row < 8; ++row) QCOMPARE(lines[static_cast<std::size_t>(row) + 1], ShownRow(view_, row));
+  QCOMPARE(lines.size(), std::size_t{8});
+  for (int row = 0; row < 7; ++row) QCOMPARE(lines[static_cast<std::size_t>(row) + 1], ShownRow(view_, row));
   QVERIFY(bytes.endsWith('\n'));
 }
 

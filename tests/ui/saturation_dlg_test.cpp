@@ -546,6 +546,55 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(table->index(table->rowCount() - 1, 4).data().toString(), Text(rid::kEditSWater));
   }
 
+  // A text that is no number: the window says so and calculates again the
+  // value it held, which is no input of the user's and adds no row; the next
+  // number typed does.
+  void aTextThatIsNoNumberAddsNoRow_data() {
+    QTest::addColumn<bool>("pressure");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters, temperature") << false << QStringLiteral("abc");
+    QTest::newRow("decimal comma, temperature") << false << QStringLiteral("1,5");
+    QTest::newRow("letters, pressure") << true << QStringLiteral("abc");
+    QTest::newRow("decimal comma, pressure") << true << QStringLiteral("1,5");
+  }
+
+  void aTextThatIsNoNumberAddsNoRow() {
+    QFETCH(bool, pressure);
+    QFETCH(QString, text);
+    const int edit = pressure ? rid::kEditPressure : rid::kEditTemperature;
+    QTest::mouseClick(Radio(pressure ? rid::kRadioPressure : rid::kRadioTemperature), Qt::LeftButton);
+    Settle();
+    Type(edit, pressure ? QStringLiteral("5000") : QStringLiteral("50"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Settle();
+    QVERIFY(boxes_->boxes.empty());
+    const QStringList calculated = ShownState();
+    QTest::keyClick(Edit(rid::kEditHSteam), Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(LoopUntil([&] { return dlg_->StatesTable() != nullptr && dlg_->StatesTable()->isVisible(); }));
+    const QAbstractItemModel* table = dlg_->StatesTable()->View()->model();
+    QCOMPARE(table->rowCount(), 1);
+
+    dlg_->Window()->activateWindow();
+    QVERIFY(LoopUntil([&] { return QApplication::activeWindow() == dlg_->Window(); }));
+    Type(edit, text);
+    QCOMPARE(Text(edit), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Settle();
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    QCOMPARE(boxes_->boxes[0].text, QStringLiteral("Please enter a number."));
+    boxes_->boxes.clear();
+    // The held value calculated again and shown in full once more; no new row.
+    QCOMPARE(ShownState(), calculated);
+    QCOMPARE(table->rowCount(), 1);
+
+    Type(edit, pressure ? QStringLiteral("6000") : QStringLiteral("60"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Settle();
+    QVERIFY(boxes_->boxes.empty());
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->index(1, pressure ? 1 : 0).data().toString(), Text(edit));
+  }
+
   // The diagram shows the state last calculated, and moves with the next one;
   // a module that cannot be loaded says so and leaves the window as it was.
   void theDiagramFollowsTheCalculations() {

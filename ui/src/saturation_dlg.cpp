@@ -133,13 +133,15 @@ void CSaturationDlg::OnPressureMode() {
 }
 
 void CSaturationDlg::OnCalculate() {
-  UpdateData(true);  // a failed read does not stop the calculation
-  Calculate();
+  const bool read = UpdateData(true);  // a failed read does not stop the calculation
+  Calculate(read);
 }
 
 // The engine's calculation is the one the table of states and the
 // command-line program make, so each shows the same numbers for an input.
-void CSaturationDlg::Calculate() {
+// After a failed read the window calculates again the value it held: that
+// shows the same numbers once more but is no new input, so no new row.
+void CSaturationDlg::Calculate(bool given) {
   if (!m_pressureMode && !m_temperatureMode) {
     UpdateData(false);
     return;
@@ -161,7 +163,7 @@ void CSaturationDlg::Calculate() {
   m_pressure = state->pressure;
   UpdateData(false);
   m_last = Result{variable, input, *state, m_temperatureUnit, m_pressureUnit};
-  m_states->AddCalculation(variable, input, Utf8(m_pressureMode ? m_pressureUnit : m_temperatureUnit));
+  if (given) m_states->AddCalculation(variable, input, Utf8(m_pressureMode ? m_pressureUnit : m_temperatureUnit));
   m_diagram.SetState(DiagramStateOf(*state, Utf8(m_temperatureUnit), Utf8(m_pressureUnit)));
 }
 

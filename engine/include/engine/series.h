@@ -42,7 +42,12 @@ inline constexpr std::int64_t kMaxSeriesCount = 1000000;
 
 // Checks the request (range first by ends, as the window checks a value) and
 // gives its values, first and last exactly from and to; or the first fault
-// found, in the order of the fields.
+// found, in the order of the fields. The values between are numbers a person
+// reads: by a linear step, to the most decimals of from, to and step (as
+// typed: trailing zeros change nothing); by a number of points or a factor,
+// to 6 significant digits, or the fewest more that keep every value above the
+// one before. A series whose neighbours would still be equal in 15
+// significant digits (what the window shows) is refused.
 std::variant<std::vector<double>, SeriesError> MakeSeries(const SeriesRequest& request);
 
 // The fields' names in the messages.

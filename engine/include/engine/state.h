@@ -41,6 +41,9 @@ double ReexpressTemperature(double value, std::string_view from, std::string_vie
 // The text a number has in the window: "%.15g" with "." whatever the locale,
 // a negative zero as "0".
 std::string FormatShown(double value);
+// The same text written at out (room for 32 characters), its end returned:
+// for a million numbers at a time, in a fraction of FormatShown's time.
+char* WriteShown(char* out, double value);
 
 // The decimal number a user typed: blanks around it are skipped, the rest is
 // one decimal number with "." as the point (optional sign and exponent; no

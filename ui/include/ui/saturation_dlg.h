@@ -80,7 +80,9 @@ class CSaturationDlg : public CModelessMain {
   ~CSaturationDlg() override = default;
 
  private:
-  void Calculate();
+  // given: the input is one the user gave (the fields were read whole), not
+  // the value the window held when a read failed.
+  void Calculate(bool given);
   // The state last calculated follows a unit change as the window's own values do.
   void ReexpressLastPressure(const QString& from);
   void ReexpressLastTemperature(const QString& from);

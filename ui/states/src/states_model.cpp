@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "engine/units.h"
 
@@ -19,6 +25,32 @@ double Reexpress(Variable variable, double value, std::string_view from, std::st
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+bool InHugePages(std::size_t bytes) { return bytes >= 2 * kHugePage; }
+
+}  // namespace
+
+void* StatesModel::AllocateRows(std::size_t bytes) {
+  if (!InHugePages(bytes)) return ::operator new(bytes);
+  const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, size);
+  if (p == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  madvise(p, size, MADV_HUGEPAGE);  // a hint: without it the pages are small
+#endif
+  return p;
+}
+
+void StatesModel::FreeRows(void* p, std::size_t bytes) {
+  if (InHugePages(bytes))
+    std::free(p);
+  else
+    ::operator delete(p);
+}
 
 StatesModel::StatesModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -196,23 +228,30 @@ void StatesModel::Clear() {
   endResetModel();
 }
 
-ExportTable StatesModel::Rows(const std::vector<int>& rows) const {
-  std::vector<int> sorted = rows;
-  std::sort(sorted.begin(), sorted.end());
+ExportRows StatesModel::Rows(const std::vector<int>& rows) const {
+  std::vector<int> sorted;
+  sorted.reserve(rows.size());
+  for (int row : rows)
+    if (row >= 0 && row < rowCount()) sorted.push_back(row);
+  // A selection comes in order already; sorting then costs one pass.
+  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  ExportTable table{Headers(), {}};
-  table.rows.reserve(sorted.size());
-  for (int row : sorted) {
-    if (row < 0 || row >= rowCount()) continue;
-    QStringList cells;
-    cells.reserve(COLUMN_COUNT);
-    for (int column = 0; column < COLUMN_COUNT; ++column) cells.append(CellText(row, column));
-    table.rows.push_back(std::move(cells));
-  }
-  return table;
+  const std::size_t count = sorted.size();
+  // Each cell is made as the text is written: a million rows are never held
+  // as strings.
+  return {Headers(), count, 32,
+          [this, sorted = std::move(sorted)](std::size_t i, char* out, char separator, char** ends) {
+            const SaturationState& state = rows_[static_cast<std::size_t>(sorted[i])].state;
+            for (int column = 0; column < COLUMN_COUNT; ++column) {
+              out = WriteShown(out, Cell(state, column));
+              ends[column] = out;
+              *out++ = separator;
+            }
+            return out;
+          }};
 }
 
-ExportTable StatesModel::Rows(const QModelIndexList& indexes) const {
+ExportRows StatesModel::Rows(const QModelIndexList& indexes) const {
   std::vector<int> rows;
   rows.reserve(static_cast<std::size_t>(indexes.size()));
   for (const QModelIndex& index : indexes)
@@ -220,8 +259,8 @@ ExportTable StatesModel::Rows(const QModelIndexList& indexes) const {
   return Rows(rows);
 }
 
-ExportTable StatesModel::AllRows() const {
-  std::vector<int> rows(rows_.size());
+ExportRows StatesModel::AllRows() const {
+  std::vector<int> rows(static_cast<std::size_t>(rowCount()));
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
   return Rows(rows);
 }
@@ -233,12 +272,6 @@ QByteArray CsvField(const QString& text) {
   QByteArray field = text.toUtf8();
   field.replace('"', "\"\"");
   return '"' + field + '"';
-}
-
-// FormatShown's text, written straight into the buffer.
-char* AppendShown(char* out, char* end, double value) {
-  if (value == 0.0) value = 0.0;  // no "-0"
-  return std::to_chars(out, end, value, std::chars_format::general, 15).ptr;
 }
 
 }  // namespace
@@ -259,11 +292,10 @@ bool StatesModel::WriteCsv(QIODevice& device) const {
   QByteArray buffer(kChunk + kLineMax, Qt::Uninitialized);
   char* const begin = buffer.data();
   char* out = begin;
-  char* const end = begin + buffer.size();
   for (const Row& row : rows_) {
     for (int column = 0; column < COLUMN_COUNT; ++column) {
       if (column > 0) *out++ = ',';
-      out = AppendShown(out, end, Cell(row.state, column));
+      out = WriteShown(out, Cell(row.state, column));
     }
     *out++ = '\n';
     if (out - begin >= kChunk) {

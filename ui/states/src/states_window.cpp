@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -39,7 +42,7 @@ QComboBox* UnitList(QWidget* parent, const QString& name, std::initializer_list<
 }
 
 // A wait cursor while a large table is copied or saved (a million rows take
-// seconds to copy: the clipboard holds them as text and as HTML).
+// a good part of a second).
 class BusyCursor {
  public:
   explicit BusyCursor(int rows) : busy_(rows >= 100000) {
@@ -54,6 +57,20 @@ class BusyCursor {
  private:
   bool busy_;
 };
+
+// The width the header takes for the longest row number the table can have,
+// measured as the header measures a section (in bold: the current row's
+// number is drawn so).
+int RowNumberWidth(const QHeaderView* rows) {
+  QStyleOptionHeader option;
+  option.initFrom(rows);
+  option.orientation = Qt::Vertical;
+  QFont bold = rows->font();
+  bold.setBold(true);
+  option.fontMetrics = QFontMetrics(bold);
+  option.text = QString(static_cast<qsizetype>(QString::number(StatesModel::kMaxRows).size()), u'0');
+  return rows->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), rows).width();
+}
 
 }  // namespace
 
@@ -102,14 +119,20 @@ StatesWindow::StatesWindow(StatesModel* model, const QString& temperatureUnit, c
   QHeaderView* rows = view_->verticalHeader();
   rows->setSectionResizeMode(QHeaderView::Fixed);
   rows->setDefaultSectionSize(fontMetrics().height() + 6);
+  // Row numbers as wide as the most rows take from the start, so that the
+  // columns never move, nor the last go behind a scroll bar, as rows come.
+  rows->setMinimumWidth(RowNumberWidth(rows));
   // Columns wide enough for fifteen digits, a point and a sign, measured
   // once rather than over the rows.
   QHeaderView* columns = view_->horizontalHeader();
   columns->setSectionResizeMode(QHeaderView::Interactive);
   const int numberWidth = fontMetrics().horizontalAdvance(QStringLiteral("-0000.00000000000")) + 12;
+  int tableWidth = rows->minimumWidth() + 2 * view_->frameWidth() +
+                   view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_->verticalScrollBar());
   for (int column = 0; column < StatesModel::COLUMN_COUNT; ++column) {
     const QString header = model_->headerData(column, Qt::Horizontal).toString();
     view_->setColumnWidth(column, std::max(numberWidth, fontMetrics().horizontalAdvance(header) + 24));
+    tableWidth += view_->columnWidth(column);
   }
 
   auto* buttons = new QHBoxLayout;
@@ -147,7 +170,11 @@ StatesWindow::StatesWindow(StatesModel* model, const QString& temperatureUnit, c
   connect(clear_, &QPushButton::clicked, this, [this] { OnClear(); });
   connect(save_, &QPushButton::clicked, this, [this] { OnSave(); });
 
-  resize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 28);
+  // Every column in view at the first size, the scroll bar of a long table
+  // included.
+  const QMargins margins = layout->contentsMargins();
+  resize(std::max(fontMetrics().averageCharWidth() * 110, tableWidth + margins.left() + margins.right()),
+         fontMetrics().height() * 28);
 }
 
 bool StatesWindow::eventFilter(QObject* watched, QEvent* event) {

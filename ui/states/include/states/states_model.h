@@ -67,10 +67,11 @@ class StatesModel : public QAbstractTableModel {
   // The cell as shown.
   QString CellText(int row, int column) const;
 
-  // The rows (in the order given, each once) with the header, for the clipboard.
-  ExportTable Rows(const std::vector<int>& rows) const;
-  ExportTable Rows(const QModelIndexList& indexes) const;
-  ExportTable AllRows() const;
+  // The rows (in the table's order, each once) with the header, for the
+  // clipboard; valid while the model is unchanged.
+  ExportRows Rows(const std::vector<int>& rows) const;
+  ExportRows Rows(const QModelIndexList& indexes) const;
+  ExportRows AllRows() const;
 
   // The header line and every row, comma-separated, UTF-8, numbers as shown.
   // False when the device refuses a write (its errorString says why).
@@ -91,6 +92,22 @@ class StatesModel : public QAbstractTableModel {
     SaturationState state;  // in the table's units
   };
 
+  // A million rows are 64 MB written at once: in 2 MB pages where the system
+  // offers them, the first writes fault some 30 times rather than 16,000,
+  // which was most of a fill's time.
+  template <class T>
+  struct RowAllocator {
+    using value_type = T;
+    RowAllocator() = default;
+    template <class U>
+    explicit RowAllocator(const RowAllocator<U>& /*other*/) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateRows(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeRows(p, n * sizeof(T)); }
+    friend bool operator==(const RowAllocator&, const RowAllocator&) { return true; }
+  };
+  static void* AllocateRows(std::size_t bytes);
+  static void FreeRows(void* p, std::size_t bytes);
+
   static std::optional<Unit> FindUnit(std::string_view text, Variable variable);
   static std::string_view UnitText(Unit unit);
   static double Cell(const SaturationState& state, int column);
@@ -103,6 +120,6 @@ class StatesModel : public QAbstractTableModel {
   Unit temperatureUnit_ = Unit::Celsius;
   Unit pressureUnit_ = Unit::Pascal;
   // Rows past shown_ are being added and not yet announced to the views.
-  std::vector<Row> rows_;
+  std::vector<Row, RowAllocator<Row>> rows_;
   int shown_ = 0;
 };
