@@ -80,7 +80,11 @@ mount_in /dev --rbind /dev
 mount_in /src --bind "$src"
 
 # A D-Bus machine id, as an installed system has.
-[[ -s $root/etc/machine-id ]] || chroot "$root" dbus-uuidgen --ensure=/etc/machine-id
+# (testing leaves an empty one, which dbus-uuidgen refuses to fill).
+if [[ ! -s $root/etc/machine-id ]]; then
+  rm -f "$root/etc/machine-id"
+  chroot "$root" dbus-uuidgen --ensure=/etc/machine-id
+fi
 in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb DEBIAN_FRONTEND=noninteractive \
   LANG=C.UTF-8 ${CI:+CI=$CI} "$@"; }
 
