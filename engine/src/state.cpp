@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/lookup.h"
 
@@ -65,14 +66,72 @@ std::string FormatShown(double value) {
   return {buffer.data(), result.ptr};
 }
 
-// The shortest digits that read back as the value (to_chars without a
-// precision, a quick algorithm) are "%.15g"'s digits whenever there are at
-// most 15 of them: the nearest 15-digit decimal to the value is then that
-// one, as the value lies within half a unit in its last place of it, far
-// less than half the step between 15-digit decimals. What remains is "%g"'s
-// layout: fixed from 1e-4 to below 1e15, otherwise an exponent of at least
-// two digits. More digits: "%.15g" itself.
+namespace {
+
+// Exact powers of ten: every one up to 10^22 is a double.
+constexpr std::array<double, 9> kPowersOfTen = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// The decimal m / 10^d, 0 < m < 10^15, in fixed notation without trailing zeros.
+char* WriteDecimal(std::uint64_t m, std::size_t d, char* out) {
+  while (d > 0 && m % 10 == 0) {
+    m /= 10;
+    --d;
+  }
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), m).ptr;
+  const auto length = static_cast<std::size_t>(end - digits.data());
+  if (d == 0) return std::copy(digits.data(), end, out);
+  if (length > d) {
+    out = std::copy(digits.data(), end - d, out);
+    *out++ = '.';
+    return std::copy(end - d, end, out);
+  }
+  *out++ = '0';
+  *out++ = '.';
+  out = std::fill_n(out, d - length, '0');
+  return std::copy(digits.data(), end, out);
+}
+
+// The quickest way, for what the table and the lookups give: a value that is
+// the double nearest a decimal with at most 8 places and 15 digits. Let
+// D = m / 10^d with 0 < m < 10^15 and x the double nearest D; x ==
+// double(m) / 10^d proves that, the division being correctly rounded and both
+// operands exact. "%.15g" rounds x to 15 significant digits, which gives D
+// back (DBL_DIG is 15), in fixed notation when 1e-4 <= D < 1e15, without
+// trailing zeros. nullptr when the value is not such a decimal.
+char* WriteShortDecimal(char* out, double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-4 && magnitude < 1e15)) return nullptr;
+  for (std::size_t d = 0; d < kPowersOfTen.size(); ++d) {
+    const double power = kPowersOfTen[d];
+    const double scaled = magnitude * power;
+    if (!(scaled < 1e15)) break;
+    // Only a candidate: the division below decides. A decimal with these
+    // places lies within a few units in the last place of scaled, so the
+    // others are passed over without dividing.
+    auto m = static_cast<std::uint64_t>(scaled);
+    if (scaled - static_cast<double>(m) >= 0.5) ++m;
+    if (std::fabs(scaled - static_cast<double>(m)) > scaled * 1e-15) continue;
+    if (static_cast<double>(m) / power == magnitude) {
+      if (value < 0) *out++ = '-';
+      return WriteDecimal(m, d, out);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// First the short decimals (above). Otherwise: the shortest digits that
+// read back as the value (to_chars without a precision, a quick algorithm)
+// are "%.15g"'s digits whenever there are at most 15 of them: the nearest
+// 15-digit decimal to the value is then that one, as the value lies within
+// half a unit in its last place of it, far less than half the step between
+// 15-digit decimals. What remains is "%g"'s layout: fixed from 1e-4 to below
+// 1e15, otherwise an exponent of at least two digits. More digits: "%.15g"
+// itself.
 char* WriteShown(char* out, double value) {
+  if (char* end = WriteShortDecimal(out, value)) return end;
   if (value == 0.0) {
     *out = '0';
     return out + 1;

@@ -26,10 +26,11 @@ namespace {
 
 std::string Written(double value) {
   char text[32];
-  return {text, cli::WriteShown(value, text)};
+  return {text, WriteShown(text, value)};
 }
 
-// Every value the program writes comes through WriteShown: it must be FormatShown's text, bit for bit.
+// Every value parovik-cli writes comes through the engine's WriteShown: it must be FormatShown's text, bit for
+// bit, for the decimals the command line meets as for any double.
 void ExpectShown(double value) { ASSERT_EQ(Written(value), FormatShown(value)) << std::hexfloat << value; }
 
 TEST(CliShown, SameTextAsFormatShownForArbitraryDoubles) {

@@ -22,72 +22,17 @@ std::array<double, 6> Cells(const SaturationState& s) {
   return {s.temperature, s.pressure, s.hWater, s.hSteam, s.sWater, s.sSteam};
 }
 
-// Exact powers of ten: every one up to 10^22 is a double.
-constexpr std::array<double, 9> kPowersOfTen = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-
-// The decimal m / 10^d, 0 < m < 10^15, in fixed notation without trailing zeros.
-char* WriteDecimal(std::uint64_t m, std::size_t d, char* out) {
-  while (d > 0 && m % 10 == 0) {
-    m /= 10;
-    --d;
-  }
-  std::array<char, 24> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), m).ptr;
-  const auto length = static_cast<std::size_t>(end - digits.data());
-  if (d == 0) return std::copy(digits.data(), end, out);
-  if (length > d) {
-    out = std::copy(digits.data(), end - d, out);
-    *out++ = '.';
-    return std::copy(end - d, end, out);
-  }
-  *out++ = '0';
-  *out++ = '.';
-  out = std::fill_n(out, d - length, '0');
-  return std::copy(digits.data(), end, out);
-}
-
 constexpr std::array<std::string_view, 6> kJsonKeys = {"temperature", "pressure", "h_water",
                                                        "h_steam",     "s_water",  "s_steam"};
 
 }  // namespace
-
-// Why the short way gives FormatShown's text. Let D = m / 10^d with
-// 0 < m < 10^15 (at most 15 significant digits) and x the double nearest D;
-// x == double(m) / 10^d proves that, the division being correctly rounded
-// and both operands exact. "%.15g" rounds x to 15 significant digits, which
-// gives D back (any decimal of at most 15 digits survives the way to the
-// nearest double and back: DBL_DIG is 15), and writes it in fixed notation
-// when its decimal exponent is from -4 to 14 (1e-4 <= D < 1e15), without
-// trailing zeros. Anything else takes FormatShown itself.
-char* WriteShown(double value, char* out) {
-  const double magnitude = std::fabs(value);
-  if (magnitude >= 1e-4 && magnitude < 1e15) {
-    for (std::size_t d = 0; d < kPowersOfTen.size(); ++d) {
-      const double power = kPowersOfTen[d];
-      const double scaled = magnitude * power;
-      if (!(scaled < 1e15)) break;
-      // Only a candidate: the division below decides. A decimal with these
-      // places lies within a few units in the last place of scaled, so the
-      // others are passed over without dividing.
-      auto m = static_cast<std::uint64_t>(scaled);
-      if (scaled - static_cast<double>(m) >= 0.5) ++m;
-      if (std::fabs(scaled - static_cast<double>(m)) > scaled * 1e-15) continue;
-      if (static_cast<double>(m) / power == magnitude) {
-        if (value < 0) *out++ = '-';
-        return WriteDecimal(m, d, out);
-      }
-    }
-  }
-  const std::string shown = FormatShown(value);
-  return std::copy(shown.begin(), shown.end(), out);
-}
 
 namespace {
 
 // A number's text held on the stack.
 class Shown {
  public:
-  explicit Shown(double value) : end_(WriteShown(value, text_.data())) {}
+  explicit Shown(double value) : end_(WriteShown(text_.data(), value)) {}
   std::string_view text() const { return {text_.data(), static_cast<std::size_t>(end_ - text_.data())}; }
   std::size_t size() const { return text().size(); }
 
@@ -262,7 +207,7 @@ void StateWriter::Rows(std::span<const SaturationState> states) {
         break;
       case Form::Csv:
         for (const double cell : cells) {
-          at = WriteShown(cell, at);
+          at = WriteShown(at, cell);
           *at++ = ',';
         }
         at[-1] = '\n';
@@ -275,7 +220,7 @@ void StateWriter::Rows(std::span<const SaturationState> states) {
           *at++ = '"';
           at = std::copy(kJsonKeys[c].begin(), kJsonKeys[c].end(), at);
           at = std::copy_n("\": ", 3, at);
-          at = WriteShown(cells[c], at);
+          at = WriteShown(at, cells[c]);
         }
         *at++ = '}';
         break;

@@ -98,12 +98,6 @@ void WriteStates(Form form, std::span<const SaturationState> states, const Units
 std::string CsvField(std::string_view field);
 // The text as a JSON string, quotes included.
 std::string JsonString(std::string_view text);
-// FormatShown(value) written at out (room for 32 characters), returning its
-// end: the same text, made without a std::string and, for a number with at
-// most 15 significant digits between 1e-4 and 1e15 (what the table and the
-// lookups give), from its digits rather than by to_chars with a precision,
-// several times faster. Tests compare the two on millions of values.
-char* WriteShown(double value, char* out);
 // How many characters (UTF-8 code points) a text shows.
 std::size_t DisplayWidth(std::string_view utf8);
 
