@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,6 +22,7 @@
 
 #include "engine/units.h"
 #include "export/table_export.h"
+#include "files/save_dialog.h"
 #include "states/fill_dialog.h"
 #include "states/states_csv.h"
 #include "states/states_model.h"
@@ -222,10 +222,8 @@ void StatesWindow::OnCopy() {
 void StatesWindow::OnClear() { model_->Clear(); }
 
 void StatesWindow::OnSave() {
-  const QString folder = folder_.isEmpty() ? QDir::homePath() : folder_;
-  const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить таблицу"),
-                                                      QDir(folder).filePath(QStringLiteral("состояния.csv")),
-                                                      QStringLiteral("CSV (*.csv)"));
+  const QString chosen = AskSaveFileName(this, QStringLiteral("Сохранить таблицу"), folder_.Start(),
+                                         QStringLiteral("состояния.csv"), {QStringLiteral("CSV (*.csv)")});
   if (chosen.isEmpty()) return;
   const QString path = CsvFileName(chosen);
   // The file dialog asked about the name as typed, not with the suffix added.
@@ -240,7 +238,7 @@ void StatesWindow::OnSave() {
     ShowSaveFault(path, why);
     return;
   }
-  folder_ = QFileInfo(path).absolutePath();
+  folder_.Succeeded(path);
 }
 
 void StatesWindow::ShowSaveFault(const QString& path, const QString& why) {

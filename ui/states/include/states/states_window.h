@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "files/save_dialog.h"
+
 class QComboBox;
 class QPushButton;
 class QTableView;
@@ -50,5 +52,5 @@ class StatesWindow : public QDialog {
   QPushButton* clear_;
   QPushButton* save_;
   FillDialog* fillDialog_ = nullptr;
-  QString folder_;  // where the last table was saved
+  SaveFolder folder_;  // where the last table was saved
 };
