@@ -15,6 +15,7 @@
 #include "frame/modeless_main.h"
 #include "platform/tray.h"
 #include "states/states_window.h"
+#include "ui/program_windows.h"
 
 class QMenu;
 class StatesModel;
@@ -101,8 +102,9 @@ class CSaturationDlg : public CModelessMain {
   };
   std::optional<Result> m_last;
   StatesModel* m_states = nullptr;        // owned by the window
-  QPointer<StatesWindow> m_statesWindow;  // made when first asked for
+  QPointer<StatesWindow> m_statesWindow;  // made when first asked for; ours, no parent
   DiagramHost m_diagram;                  // its module is loaded when first shown
+  HiddenWindows m_hiddenWindows;          // the others, while this one is in the notification area
   std::unique_ptr<NotifyIcon> m_trayIcon;
   QMenu* m_trayMenu = nullptr;  // owned by the window
 };

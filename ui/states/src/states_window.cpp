@@ -70,6 +70,10 @@ StatesWindow::StatesWindow(StatesModel* model, const QString& temperatureUnit, c
       clear_(new QPushButton(QStringLiteral("&Очистить"), this)),
       save_(new QPushButton(QStringLiteral("&Сохранить…"), this)) {
   setWindowTitle(QStringLiteral("Таблица состояний"));
+  // A window, not a dialog: X11 window managers keep a dialog (even one
+  // without a parent) above every window of its program.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
   model_->SetUnits(temperatureUnit, pressureUnit);
 
   auto* units = new QHBoxLayout;

@@ -1,6 +1,6 @@
 #pragma once
 
-// «Таблица состояний»: a tool window over the calculation window showing the
+// «Таблица состояний»: a window of its own beside the calculation window showing the
 // model's rows in units of its own choice, filled with series, copied to the
 // clipboard and saved as CSV. Closing it (Esc) hides it; the rows stay in
 // the model, which outlives the window.
