@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,6 +23,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <array>
@@ -146,6 +149,7 @@ class StatesTest : public QObject {
   void fillAddsTheSeries_data();
   void fillAddsTheSeries();
   void cancelledFillChangesNothing();
+  void fillIsADialogWideEnoughForItsTitle();
   void copiesSelectedRowsOrAll();
   void clearEmptiesTheTable();
   void keyboardReachesEverything();
@@ -656,6 +660,27 @@ void StatesTest::saveButtonAddsSuffixAndNamesFaults() {
                QStringLiteral("папки «%1» нет.").arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("нет")))));
   QTest::keyClick(box, Qt::Key_Return);
   QVERIFY(!QFile::exists(missing));
+}
+
+// «Заполнить таблицу» is a dialog of the table's: over it (transient for
+// it), a title and a close button but no minimise or maximise, a fixed size,
+// and wide enough for its title in a title bar's bold font with room for
+// the window manager's buttons.
+void StatesTest::fillIsADialogWideEnoughForItsTitle() {
+  FillDialog* fill = OpenFill();
+  QVERIFY(fill != nullptr);
+  QCOMPARE(fill->windowType(), Qt::Dialog);
+  QVERIFY(fill->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(fill->windowFlags().testFlag(Qt::WindowTitleHint));
+  QVERIFY(!fill->windowFlags().testAnyFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  QCOMPARE(fill->windowHandle()->transientParent(), window_->windowHandle());
+  QCOMPARE(fill->minimumSize(), fill->maximumSize());
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  QVERIFY2(fill->width() >= metrics.horizontalAdvance(fill->windowTitle()) + 3 * metrics.height(),
+           qPrintable(QString::number(fill->width())));
+  fill->reject();
 }
 
 // Once the save dialog is up, runs act on it (and leaves it to act, or
