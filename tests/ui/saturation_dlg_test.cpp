@@ -643,6 +643,7 @@ class SaturationDlgTest : public QObject {
     QCOMPARE(OpenTable(), table);
     QTest::keyClick(table->View(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     Settle();
+    QVERIFY(!QApplication::clipboard()->text().isEmpty());
     QCOMPARE(CopiedValues(), ShownState());
     QApplication::clipboard()->clear();
     QTest::keyClick(table->View(), Qt::Key_C, Qt::ControlModifier);
