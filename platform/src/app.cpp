@@ -17,6 +17,7 @@
 #include "platform/activation.h"
 #include "platform/ids.h"
 #include "platform/keyboard.h"
+#include "platform/message_icons.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/window_state.h"
@@ -120,7 +121,10 @@ class IdleWatcher : public QObject {
   QPointF lastNonClientMove_{-1, -1};
 };
 
-CWinApp::CWinApp() { SetApplication(this); }
+CWinApp::CWinApp() {
+  SetApplication(this);
+  UseSharpMessageIcons();
+}
 
 CWinApp::~CWinApp() {
   delete m_watcher;
