@@ -123,7 +123,7 @@ class IdleWatcher : public QObject {
 
 CWinApp::CWinApp() {
   SetApplication(this);
-  UseSharpMessageIcons();
+  UseSharpMessageIcons();  // where Qt's application is there already (tests)
 }
 
 CWinApp::~CWinApp() {
@@ -258,6 +258,7 @@ int AfxMessageBox(const QString& text) {
 int RunApplication(int argc, char** argv) {
   RememberLauncherToken();  // before Qt takes it from the environment
   QApplication application(argc, argv);
+  UseSharpMessageIcons();  // the application object was made before Qt's
   CWinApp* app = CWinApp::Get();
   if (app == nullptr) return 0;
   const int code = app->InitInstance() ? app->Run() : 0;

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QProxyStyle>
 
+#include <algorithm>
+
 namespace {
 
 enum class Sign { Warning, Information, Critical, Question };
@@ -88,6 +90,17 @@ class SharpMessageIconStyle : public QProxyStyle {
 
  public:
   explicit SharpMessageIconStyle(const QString& base) : QProxyStyle(base) {}
+
+  // Where the signs are drawn here, a box shows them at the size the
+  // style's own picture had (Fusion asks for 48 and had 32): the boxes keep
+  // their layout and only get sharp.
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    const int given = QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric != PM_MessageBoxIconSize) return given;
+    const QIcon own = QProxyStyle::standardIcon(SP_MessageBoxWarning, option, widget);
+    if (!own.name().isEmpty() || own.availableSizes().isEmpty()) return given;
+    return std::min(given, own.availableSizes().front().width());
+  }
 
   QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
     QIcon given = QProxyStyle::standardIcon(icon, option, widget);
