@@ -770,7 +770,6 @@ class SaturationDlgTest : public QObject {
     QFETCH(QList<QRect>, others);
     QFETCH(QSize, size);
     QFETCH(QString, where);
-    dlg_->Window()->hide();  // the test's own windows stand for the program's
     QWidget mainWindow;
     mainWindow.setGeometry(main);
     mainWindow.show();
@@ -783,7 +782,9 @@ class SaturationDlgTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
     QWidget window;
     window.resize(size);
-    PlaceBeside(&window, &mainWindow);
+    std::vector<QWidget*> programs;
+    for (const auto& other : shown) programs.push_back(other.get());
+    PlaceBeside(&window, &mainWindow, programs);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QRect frame = mainWindow.frameGeometry();

@@ -23,14 +23,18 @@ int Depth(const QWidget* window) {
 
 }  // namespace
 
-std::vector<QWidget*> OtherShownWindows(const QWidget* main) {
-  std::vector<QWidget*> windows;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget != main && IsProgramWindow(widget) && widget->isVisible()) windows.push_back(widget);
-  return windows;
+std::vector<QWidget*> ShownWindowsOf(const std::vector<QWidget*>& windows) {
+  std::vector<QWidget*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (!IsProgramWindow(widget) || !widget->isVisible()) continue;
+    const QWidget* top = widget;
+    while (top->parentWidget() != nullptr) top = top->parentWidget();
+    if (std::find(windows.begin(), windows.end(), top) != windows.end()) shown.push_back(widget);
+  }
+  return shown;
 }
 
-void PlaceBeside(QWidget* window, const QWidget* main) {
+void PlaceBeside(QWidget* window, const QWidget* main, const std::vector<QWidget*>& others) {
   const QScreen* screen = main->screen();
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
@@ -43,8 +47,8 @@ void PlaceBeside(QWidget* window, const QWidget* main) {
   const QSize inside = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
   const QSize frame = inside.grownBy(decoration);
   std::vector<QRect> taken;
-  for (const QWidget* other : OtherShownWindows(main))
-    if (other != window) taken.push_back(other->frameGeometry());
+  for (const QWidget* other : ShownWindowsOf(others))
+    if (other != window && other != main) taken.push_back(other->frameGeometry());
   const std::array<QPoint, 4> beside = {
       QPoint(mainFrame.right() + 1, mainFrame.top()),
       QPoint(mainFrame.left() - frame.width(), mainFrame.top()),
@@ -68,8 +72,8 @@ void PlaceBeside(QWidget* window, const QWidget* main) {
   window->move(corner);
 }
 
-void HiddenWindows::HideOthers(const QWidget* main) {
-  std::vector<QWidget*> windows = OtherShownWindows(main);
+void HiddenWindows::HideOthers(const std::vector<QWidget*>& roots) {
+  std::vector<QWidget*> windows = ShownWindowsOf(roots);
   // Dialogs first: a window hidden under its shown dialog would take it along.
   std::stable_sort(windows.begin(), windows.end(),
                    [](const QWidget* a, const QWidget* b) { return Depth(a) > Depth(b); });

@@ -255,9 +255,16 @@ void BringUp(QWidget* window) {
 void CSaturationDlg::OnStatesTable() {
   if (!m_statesWindow) {
     m_statesWindow = new StatesWindow(m_states, m_temperatureUnit, m_pressureUnit, nullptr);
-    PlaceBeside(m_statesWindow, Window());
+    PlaceBeside(m_statesWindow, Window(), OtherWindows());
   }
   BringUp(m_statesWindow);
+}
+
+std::vector<QWidget*> CSaturationDlg::OtherWindows() const {
+  std::vector<QWidget*> windows;
+  if (m_statesWindow) windows.push_back(m_statesWindow);
+  if (DiagramWindow* diagram = Diagram()) windows.push_back(diagram->Widget());
+  return windows;
 }
 
 void CSaturationDlg::OnDiagram() {
@@ -268,7 +275,7 @@ void CSaturationDlg::OnDiagram() {
     MessageBox(error);
     return;
   }
-  if (!made) PlaceBeside(diagram, Window());
+  if (!made) PlaceBeside(diagram, Window(), OtherWindows());
   BringUp(diagram);
 }
 
@@ -290,7 +297,7 @@ void CSaturationDlg::OnHide() {
       return;
     }
     // The program's other windows go too, and come back with this one.
-    m_hiddenWindows.HideOthers(window);
+    m_hiddenWindows.HideOthers(OtherWindows());
     ShowWindowAndWait(window, ShowCmd::Minimize);
     if (window) ShowWindowAndWait(window, ShowCmd::Hide);
   });

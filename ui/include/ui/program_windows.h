@@ -17,18 +17,20 @@
 // the program stands, else cascaded down from main's corner. Only where the
 // window system lets a client place its windows (X11); on Wayland the
 // compositor places them and this changes nothing.
-void PlaceBeside(QWidget* window, const QWidget* main);
+void PlaceBeside(QWidget* window, const QWidget* main, const std::vector<QWidget*>& others);
 
-// The program's shown top-level windows but main: the table, the diagram and
-// any dialog or message over them.
-std::vector<QWidget*> OtherShownWindows(const QWidget* main);
+// The shown top-level windows among the windows given and the dialogs and
+// messages over them (only these: Qt's own windows, such as an XEmbed tray
+// icon's, are not the program's to hide).
+std::vector<QWidget*> ShownWindowsOf(const std::vector<QWidget*>& windows);
 
 // Hides them all as the calculation window goes to the notification area,
 // and shows each again, where it was, as it comes back.
 class HiddenWindows {
  public:
-  // Hides the others, dialogs before the windows they stand over.
-  void HideOthers(const QWidget* main);
+  // Hides the windows given that are shown, with their dialogs, dialogs
+  // before the windows they stand over.
+  void HideOthers(const std::vector<QWidget*>& windows);
   // Shows again what HideOthers hid and is still there, each window before
   // its dialogs, without taking the focus (the calculation window has it).
   void ShowAgain();

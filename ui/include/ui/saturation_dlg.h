@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "diagram/diagram_loader.h"
 #include "engine/state.h"
@@ -82,6 +83,8 @@ class CSaturationDlg : public CModelessMain {
 
  private:
   void Calculate();
+  // The windows of its own the program opens beside this one (the table, the diagram).
+  std::vector<QWidget*> OtherWindows() const;
   // The state last calculated follows a unit change as the window's own values do.
   void ReexpressLastPressure(const QString& from);
   void ReexpressLastTemperature(const QString& from);
