@@ -184,7 +184,12 @@ void CWinApp::AboutToBlock() {
       }
     return;
   }
-  if (QApplication::activeModalWidget() != nullptr || !m_idlePending) return;
+  // A box over another window of the program (the fill dialog over the
+  // table) does not stop the main window's passes, its clock.
+  if (!m_idlePending) return;
+  if (QApplication::activeModalWidget() != nullptr &&
+      (m_pMainWnd == nullptr || IsBlockedByModal(m_pMainWnd->GetSafeHwnd())))
+    return;
   m_idlePending = false;
   OnIdle(0);
 }
@@ -218,8 +223,9 @@ void CWinApp::BringMainWindowForward(const QString& token) {
     // and takes the keys: the window first, then the box, each once the
     // window system has carried out the step before. The token goes with the
     // last activation, the one that is to take the focus.
+    // A box over another window of the program is that window's.
     QPointer<QWidget> box = QApplication::activeModalWidget();
-    if (box == window) box = nullptr;
+    if (box == window || !IsBlockedByModal(window)) box = nullptr;
     if (!box) HandOverActivationToken(window, token);
     ShowWindowAndWait(window, ShowCmd::Restore);
     if (window && m_pMainWnd) m_pMainWnd->OnBroughtForward();

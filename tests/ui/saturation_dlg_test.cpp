@@ -689,7 +689,9 @@ class SaturationDlgTest : public QObject {
     QVERIFY(LoopUntil([&] { return (fillDialog = QApplication::activeModalWidget()) != nullptr; }));
     const QPoint fillAt = fillDialog->pos();
     const auto hide = [&] {
-      dlg_->SendCommand(rid::kHide);
+      // As the menu and the toolbar post it: the fill dialog, modal to the
+      // table only, does not hold the calculation window's commands back.
+      dlg_->PostCommand(rid::kHide);
       Settle();
       for (QWidget* window : {static_cast<QWidget*>(dlg_->Window()), static_cast<QWidget*>(table), diagram, fillDialog})
         QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
