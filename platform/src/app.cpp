@@ -17,6 +17,7 @@
 #include "platform/activation.h"
 #include "platform/ids.h"
 #include "platform/keyboard.h"
+#include "platform/message_icons.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/window_state.h"
@@ -120,7 +121,10 @@ class IdleWatcher : public QObject {
   QPointF lastNonClientMove_{-1, -1};
 };
 
-CWinApp::CWinApp() { SetApplication(this); }
+CWinApp::CWinApp() {
+  SetApplication(this);
+  UseSharpMessageIcons();  // where Qt's application is there already (tests)
+}
 
 CWinApp::~CWinApp() {
   delete m_watcher;
@@ -180,7 +184,12 @@ void CWinApp::AboutToBlock() {
       }
     return;
   }
-  if (QApplication::activeModalWidget() != nullptr || !m_idlePending) return;
+  // A box over another window of the program (the fill dialog over the
+  // table) does not stop the main window's passes, its clock.
+  if (!m_idlePending) return;
+  if (QApplication::activeModalWidget() != nullptr &&
+      (m_pMainWnd == nullptr || IsBlockedByModal(m_pMainWnd->GetSafeHwnd())))
+    return;
   m_idlePending = false;
   OnIdle(0);
 }
@@ -214,8 +223,9 @@ void CWinApp::BringMainWindowForward(const QString& token) {
     // and takes the keys: the window first, then the box, each once the
     // window system has carried out the step before. The token goes with the
     // last activation, the one that is to take the focus.
+    // A box over another window of the program is that window's.
     QPointer<QWidget> box = QApplication::activeModalWidget();
-    if (box == window) box = nullptr;
+    if (box == window || !IsBlockedByModal(window)) box = nullptr;
     if (!box) HandOverActivationToken(window, token);
     ShowWindowAndWait(window, ShowCmd::Restore);
     if (window && m_pMainWnd) m_pMainWnd->OnBroughtForward();
@@ -254,6 +264,7 @@ int AfxMessageBox(const QString& text) {
 int RunApplication(int argc, char** argv) {
   RememberLauncherToken();  // before Qt takes it from the environment
   QApplication application(argc, argv);
+  UseSharpMessageIcons();  // the application object was made before Qt's
   CWinApp* app = CWinApp::Get();
   if (app == nullptr) return 0;
   const int code = app->InitInstance() ? app->Run() : 0;

@@ -52,15 +52,17 @@ class ProbeCmdUI : public CCmdUI {
   void ApplyEnable(bool on) override { enabled = on; }
 };
 
-// An item's keys work anywhere in the window, and only while its command is
-// enabled: the state is asked at the key press, as a menu asks it when it
-// opens. In an open popup the item's own shortcut (shown there) answers.
+// An item's keys work anywhere in the program's windows (the window's own and
+// the others it opens, which are windows of their own), and only while its
+// command is enabled: the state is asked at the key press, as a menu asks it
+// when it opens. Not while the window is hidden, or behind a modal box. In an
+// open popup the item's own shortcut (shown there) answers.
 void AddAccelerators(const std::vector<MenuItemTemplate>& items, CWnd* owner, QWidget* window) {
   for (const MenuItemTemplate& item : items) {
     if (!item.popup.empty()) AddAccelerators(item.popup, owner, window);
     if (item.shortcut.isEmpty() || item.separator) continue;
     auto* shortcut = new QShortcut(item.shortcut, window);
-    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setContext(Qt::ApplicationShortcut);
     const unsigned id = item.id;
     QObject::connect(shortcut, &QShortcut::activated, shortcut, [owner, id] {
       ProbeCmdUI probe(id);

@@ -167,14 +167,22 @@ bool CWnd::OnCmdMsg(unsigned id, Code code, CCmdUI* ui, bool queryOnly, unsigned
   return false;
 }
 
+bool IsBlockedByModal(const QWidget* window) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || window == nullptr || modal->window() == window->window()) return false;
+  if (modal->windowModality() == Qt::ApplicationModal) return true;
+  for (const QWidget* up = modal->parentWidget(); up != nullptr; up = up->parentWidget())
+    if (up->window() == window->window()) return true;
+  return false;
+}
+
 void CWnd::PostCommand(unsigned id, unsigned notifyCode) {
   // While a modal box stands over the window, the window takes no command
   // from its controls, menus or toolbar, as a disabled owner window. Qt only
   // holds back input there: an assistive technology's press still reaches
   // the controls, and its command would run inside the handler that opened
   // the box (ending the window under it).
-  if (QWidget* modal = QApplication::activeModalWidget(); modal && m_window && modal->window() != m_window->window())
-    return;
+  if (IsBlockedByModal(m_window)) return;
   // Dropped with the window; the object lives as long as its window.
   if (m_window) PostToLoop(m_window, [this, id, notifyCode] { SendCommand(id, notifyCode); });
 }

@@ -3,21 +3,26 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <sys/resource.h>
 
 #include <csignal>
 #include <optional>
+#include <utility>
 
 #include "diagram_widget.h"
 #include "engine/saturation_table.h"
@@ -336,6 +341,53 @@ class DiagramTest : public QObject {
       window_->setPalette(QPalette());
     QTRY_VERIFY(window_->TsView()->chart()->backgroundBrush().color().lightness() >= 128);
     QCOMPARE(window_->PtView()->chart()->theme(), QChart::ChartThemeLight);
+  }
+
+  // «Сохранить…» starts where the last picture was saved: a save the system
+  // refused (a folder not there, /proc) does not move it, nor does cancelling.
+  void aFailedSaveDoesNotMoveTheNextDialog() {
+    ShowWindow();
+    QTemporaryDir good;
+    const auto saveAs = [this](const QString& path) {
+      QString startedIn;
+      QString offered;
+      auto* timer = new QTimer;
+      timer->setInterval(20);
+      QObject::connect(timer, &QTimer::timeout, timer, [timer, path, &startedIn, &offered] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* edit = dialog == nullptr ? nullptr : dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (edit == nullptr || !edit->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        startedIn = dialog->directory().absolutePath();
+        offered = edit->text();
+        if (path.isEmpty()) {
+          QTest::keyClick(edit, Qt::Key_Escape);
+        } else {
+          edit->setFocus();
+          QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(edit, path);
+          QTest::keyClick(edit, Qt::Key_Return);
+          if (dialog->isVisible()) QTest::keyClick(edit, Qt::Key_Return);
+        }
+        if (dialog->isVisible()) dialog->reject();
+      });
+      timer->start();
+      QTest::mouseClick(window_->SaveButton(), Qt::LeftButton);
+      if (auto* box = window_->findChild<QMessageBox*>()) box->accept();
+      RunLoopFor(0);
+      return std::pair{startedIn, offered};
+    };
+    // The first starts in the pictures folder, or home where there is none.
+    QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QFileInfo(start).isDir()) start = QDir::homePath();
+    QCOMPARE(saveAs(QStringLiteral("/proc/parovik-test.png")).first, start);
+    QCOMPARE(saveAs(good.filePath(QStringLiteral("a.svg"))), std::pair(start, QStringLiteral("parovik-test.png")));
+    QVERIFY(QFile::exists(good.filePath(QStringLiteral("a.svg"))));
+    QCOMPARE(saveAs(QStringLiteral("/proc/b.png")), std::pair(good.path(), QStringLiteral("a.svg")));
+    QCOMPARE(saveAs(good.filePath(QStringLiteral("missing/c.png"))).first, good.path());
+    QCOMPARE(saveAs(QString()).first, good.path());
+    QCOMPARE(saveAs(QString()).first, good.path());
   }
 
   // Tab reaches «Сохранить…» from the first chart; Esc closes the window.

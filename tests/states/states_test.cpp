@@ -7,9 +7,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,13 +24,16 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "engine/state.h"
 #include "engine/units.h"
+#include "files/save_dialog.h"
 #include "gui_test_support.h"
 #include "states/fill_dialog.h"
 #include "states/states_csv.h"
@@ -143,6 +150,7 @@ class StatesTest : public QObject {
   void fillAddsTheSeries_data();
   void fillAddsTheSeries();
   void cancelledFillChangesNothing();
+  void fillIsADialogWideEnoughForItsTitle();
   void copiesSelectedRowsOrAll();
   void clearEmptiesTheTable();
   void everyColumnInViewWithAMillionRows();
@@ -151,6 +159,9 @@ class StatesTest : public QObject {
   void csvHoldsHeaderAndRowsAsShown();
   void saveRefusesWithoutTouchingFiles();
   void saveButtonAddsSuffixAndNamesFaults();
+  void aFailedSaveDoesNotMoveTheNextDialog();
+  void theSaveDialogReadsNoFileToShowIt();
+  void theSaveDialogListsProcWhileTheLoopRuns();
 
  private:
   void AddSample();
@@ -698,6 +709,143 @@ void StatesTest::saveButtonAddsSuffixAndNamesFaults() {
                QStringLiteral("папки «%1» нет.").arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("нет")))));
   QTest::keyClick(box, Qt::Key_Return);
   QVERIFY(!QFile::exists(missing));
+}
+
+// «Заполнить таблицу» is a dialog of the table's: over it (transient for
+// it), a title and a close button but no minimise or maximise, a fixed size,
+// and wide enough for its title in a title bar's bold font with room for
+// the window manager's buttons.
+void StatesTest::fillIsADialogWideEnoughForItsTitle() {
+  FillDialog* fill = OpenFill();
+  QVERIFY(fill != nullptr);
+  QCOMPARE(fill->windowType(), Qt::Dialog);
+  QVERIFY(fill->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(fill->windowFlags().testFlag(Qt::WindowTitleHint));
+  QVERIFY(!fill->windowFlags().testAnyFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  QCOMPARE(fill->windowHandle()->transientParent(), window_->windowHandle());
+  QCOMPARE(fill->minimumSize(), fill->maximumSize());
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  QVERIFY2(fill->width() >= metrics.horizontalAdvance(fill->windowTitle()) + 3 * metrics.height(),
+           qPrintable(QString::number(fill->width())));
+  fill->reject();
+}
+
+// Once the save dialog is up, runs act on it (and leaves it to act, or
+// rejects it if it is still there).
+void WhenSaveDialogUp(std::function<void(QFileDialog*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* edit = dialog == nullptr ? nullptr : dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit == nullptr || !edit->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(dialog);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  timer->start();
+}
+
+// The user types a whole path into the name and presses Enter.
+void TypePathAndAccept(QFileDialog* dialog, const QString& path) {
+  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  Type(edit, path);
+  QTest::keyClick(edit, Qt::Key_Return);
+  if (dialog->isVisible()) QTest::keyClick(edit, Qt::Key_Return);  // the completion list took the first
+}
+
+// Where the next dialog starts after each save: home before any save
+// succeeded, then the folder of the last good one; a save refused (a folder
+// not there, a folder the system will not write to) never moves it.
+void StatesTest::aFailedSaveDoesNotMoveTheNextDialog() {
+  AddSample();
+  QTemporaryDir good;
+  auto* save = Named<QPushButton>(window_.get(), QStringLiteral("Сохранить…"));
+  const auto saveAs = [save](const QString& path) {
+    QString startedIn;
+    WhenSaveDialogUp([&startedIn, path](QFileDialog* dialog) {
+      startedIn = dialog->directory().absolutePath();
+      TypePathAndAccept(dialog, path);
+    });
+    QTest::mouseClick(save, Qt::LeftButton);
+    // A refusal is told in a box (not waited for): closed as the user would.
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) QTest::keyClick(box, Qt::Key_Return);
+    return startedIn;
+  };
+  const QString home = QDir::homePath();
+  const QString missing = good.filePath(QStringLiteral("нет/a.csv"));
+  // The system's own refusal where it can be had without a privilege: /proc
+  // takes no new files, for root neither.
+  const QString refused = QStringLiteral("/proc/parovik-test.csv");
+  QCOMPARE(saveAs(missing), home);
+  QCOMPARE(saveAs(refused), home);
+  QCOMPARE(saveAs(good.filePath(QStringLiteral("b.csv"))), home);
+  QVERIFY(QFile::exists(good.filePath(QStringLiteral("b.csv"))));
+  QCOMPARE(saveAs(refused), good.path());
+  QVERIFY(!QFile::exists(refused));
+  QCOMPARE(saveAs(missing), good.path());
+  QCOMPARE(saveAs(good.filePath(QStringLiteral("c.csv"))), good.path());
+  // A folder gone since the last good save gives way to home.
+  QTemporaryDir gone;
+  QCOMPARE(saveAs(gone.filePath(QStringLiteral("d.csv"))), good.path());
+  QVERIFY(gone.remove());
+  QCOMPARE(saveAs(missing), home);
+}
+
+// The dialog names a file's type from its name: a file without a known
+// suffix is not opened to look (the stock provider reads it and calls this a
+// PNG image). The dialog the table opens uses it.
+void StatesTest::theSaveDialogReadsNoFileToShowIt() {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("picture"));
+  const QString png = folder.filePath(QStringLiteral("a.png"));
+  for (const QString& name : {path, png}) {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
+  }
+  const QString sniffed = QFileIconProvider().type(QFileInfo(path));
+  const QString named = NameOnlyIconProvider().type(QFileInfo(path));
+  QVERIFY2(sniffed.contains(QLatin1String("PNG")), qPrintable(sniffed));  // the test's file does fool a reader
+  QVERIFY2(!named.contains(QLatin1String("PNG")), qPrintable(named));
+  QCOMPARE(NameOnlyIconProvider().type(QFileInfo(png)), sniffed);
+  QCOMPARE(NameOnlyIconProvider().type(QFileInfo(folder.path())), QFileIconProvider().type(QFileInfo(folder.path())));
+
+  AddSample();
+  bool nameOnly = false;
+  WhenSaveDialogUp([&nameOnly](QFileDialog* dialog) {
+    nameOnly = dynamic_cast<const NameOnlyIconProvider*>(dialog->iconProvider()) != nullptr;
+  });
+  QTest::mouseClick(Named<QPushButton>(window_.get(), QStringLiteral("Сохранить…")), Qt::LeftButton);
+  QVERIFY(nameOnly);
+}
+
+// /proc holds files that block a reader (kmsg, as root): the dialog lists it
+// with the program's timers going on, and closes.
+void StatesTest::theSaveDialogListsProcWhileTheLoopRuns() {
+  AddSample();
+  int ticks = 0;
+  int listed = 0;
+  QTimer clock;
+  QObject::connect(&clock, &QTimer::timeout, &clock, [&ticks] { ++ticks; });
+  clock.start(50);
+  WhenSaveDialogUp([&](QFileDialog* dialog) {
+    dialog->setDirectory(QStringLiteral("/proc"));
+    auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    const int before = ticks;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1500) QTest::qWait(50);
+    listed = list == nullptr ? 0 : list->model()->rowCount(list->rootIndex());
+    QVERIFY2(ticks - before >= 10, qPrintable(QString::number(ticks - before)));
+  });
+  QTest::mouseClick(Named<QPushButton>(window_.get(), QStringLiteral("Сохранить…")), Qt::LeftButton);
+  QVERIFY2(listed > 5, qPrintable(QString::number(listed)));
 }
 
 int main(int argc, char** argv) {

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <QAction>
 #include <QDir>
@@ -22,7 +23,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -46,6 +49,7 @@
 #include "pointer_input.h"
 #include "states/states_model.h"
 #include "states/states_window.h"
+#include "ui/program_windows.h"
 #include "ui/resource_ids.h"
 #include "ui/saturation_dlg.h"
 
@@ -628,6 +632,228 @@ class SaturationDlgTest : public QObject {
              qPrintable(boxes_->boxes[0].text));
     QCOMPARE(dlg_->Diagram(), nullptr);
     QVERIFY(dlg_->Window()->isVisible());
+  }
+
+  // Opened by their keys, as a user does.
+  StatesWindow* OpenTable() {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg_->Window(), Qt::Key_T,
+                    Qt::ControlModifier);
+    if (!LoopUntil([&] { return dlg_->StatesTable() != nullptr && dlg_->StatesTable()->isActiveWindow(); }))
+      return nullptr;
+    return dlg_->StatesTable();
+  }
+  QWidget* OpenDiagram(QWidget* from) {
+    QTest::keyClick(from, Qt::Key_D, Qt::ControlModifier);
+    if (!LoopUntil([&] { return dlg_->Diagram() != nullptr && dlg_->Diagram()->Widget()->isActiveWindow(); }))
+      return nullptr;
+    return dlg_->Diagram()->Widget();
+  }
+
+  // The table and the diagram are windows of their own, not dialogs of the
+  // calculation window: no parent, nothing they are transient for (which
+  // keeps a window above another), and a plain window's type (an X11 window
+  // manager keeps any dialog above its program's windows). They go with it.
+  void theTableAndTheDiagramAreWindowsOfTheirOwn() {
+    StatesWindow* table = OpenTable();
+    QVERIFY(table != nullptr);
+    QWidget* diagram = OpenDiagram(table->View());
+    QVERIFY(diagram != nullptr);
+    for (QWidget* window : {static_cast<QWidget*>(table), diagram}) {
+      QVERIFY(window->isWindow());
+      QCOMPARE(window->parentWidget(), nullptr);
+      QCOMPARE(window->windowType(), Qt::Window);
+      QVERIFY(window->windowHandle() != nullptr);
+      QCOMPARE(window->windowHandle()->transientParent(), nullptr);
+    }
+    dlg_->Window()->activateWindow();
+    QVERIFY(LoopUntil([&] { return dlg_->Window()->isActiveWindow(); }));
+    const QPointer<QWidget> tableLeft = table;
+    const QPointer<QWidget> diagramLeft = diagram;
+    dlg_->DestroyWindow();
+    RunLoopFor(0);
+    QVERIFY(tableLeft.isNull());
+    QVERIFY(diagramLeft.isNull());
+  }
+
+  // The menus' keys work from every window of the program, still asking
+  // their command's state first: from the table the result is copied and the
+  // diagram opens, from the diagram the table comes forward; the table's own
+  // Ctrl+C still copies its rows.
+  void theProgramsKeysWorkFromAllItsWindows() {
+    StatesWindow* table = OpenTable();
+    QVERIFY(table != nullptr);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(table->View(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+    QVERIFY(QApplication::clipboard()->text().isEmpty());  // nothing calculated yet: the command is off
+    dlg_->Window()->activateWindow();
+    QVERIFY(LoopUntil([&] { return dlg_->Window()->isActiveWindow(); }));
+    ClickCalculate();
+    QCOMPARE(OpenTable(), table);
+    QTest::keyClick(table->View(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+    QVERIFY(!QApplication::clipboard()->text().isEmpty());
+    QCOMPARE(CopiedValues(), ShownState());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(table->View(), Qt::Key_C, Qt::ControlModifier);
+    Settle();
+    QStringList headers;
+    for (int column = 0; column < table->View()->model()->columnCount(); ++column)
+      headers << table->View()->model()->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(CopiedHeaders(), headers);
+    QWidget* diagram = OpenDiagram(table->View());
+    QVERIFY(diagram != nullptr);
+    QTest::keyClick(diagram->focusWidget() != nullptr ? diagram->focusWidget() : diagram, Qt::Key_T,
+                    Qt::ControlModifier);
+    QVERIFY(LoopUntil([&] { return table->isActiveWindow(); }));
+  }
+
+  // «Спрятать» hides every shown window of the program, the fill dialog over
+  // the table too; each way back shows each again where it was, with the
+  // calculation window active. A window closed before stays closed. Twice.
+  void hidingTakesEveryWindowAndBringsEachBack_data() {
+    QTest::addColumn<QString>("back");
+    QTest::newRow("icon") << QStringLiteral("icon");
+    QTest::newRow("Восстановить") << QStringLiteral("restore");
+    QTest::newRow("second start") << QStringLiteral("start");
+  }
+  void hidingTakesEveryWindowAndBringsEachBack() {
+    QFETCH(QString, back);
+    dlg_->TrayIcon()->SetService([](bool) { return true; }, TrayKind::XEmbed);
+    StatesWindow* table = OpenTable();
+    QVERIFY(table != nullptr);
+    QWidget* diagram = OpenDiagram(table->View());
+    QVERIFY(diagram != nullptr);
+    table->move(60, 70);
+    diagram->move(130, 90);
+    table->activateWindow();
+    QVERIFY(LoopUntil([&] { return table->isActiveWindow(); }));
+    guard_->onModal = [](QDialog*) {};  // the fill dialog stays up, as the user leaves it
+    QPushButton* fill = nullptr;
+    for (QPushButton* button : table->findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("&Заполнить…")) fill = button;
+    QVERIFY(fill != nullptr);
+    QTest::mouseClick(fill, Qt::LeftButton);
+    QWidget* fillDialog = nullptr;
+    QVERIFY(LoopUntil([&] { return (fillDialog = QApplication::activeModalWidget()) != nullptr; }));
+    const QPoint fillAt = fillDialog->pos();
+    const auto hide = [&] {
+      // As the menu and the toolbar post it: the fill dialog, modal to the
+      // table only, does not hold the calculation window's commands back.
+      dlg_->PostCommand(rid::kHide);
+      Settle();
+      for (QWidget* window : {static_cast<QWidget*>(dlg_->Window()), static_cast<QWidget*>(table), diagram, fillDialog})
+        QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
+    };
+    const auto comeBack = [&] {
+      if (back == QStringLiteral("icon"))
+        emit dlg_->TrayIcon()->Icon()->activated(QSystemTrayIcon::DoubleClick);
+      else if (back == QStringLiteral("restore"))
+        dlg_->SendCommand(rid::kRestore);
+      else
+        app_->BringMainWindowForward(QStringLiteral("token"));
+      Settle();
+      QVERIFY(dlg_->Window()->isVisible());
+      QVERIFY(LoopUntil([&] { return dlg_->Window()->isActiveWindow(); }));
+    };
+    hide();
+    comeBack();
+    for (QWidget* window : {static_cast<QWidget*>(table), fillDialog})
+      QVERIFY2(window->isVisible(), qPrintable(window->windowTitle()));
+    QCOMPARE(table->pos(), QPoint(60, 70));
+    QCOMPARE(fillDialog->pos(), fillAt);
+    QVERIFY(diagram->isVisible());
+    QCOMPARE(diagram->pos(), QPoint(130, 90));
+    QCOMPARE(QApplication::activeModalWidget(), fillDialog);  // still over its table
+    // The diagram closed by the user stays closed the next time round.
+    diagram->close();
+    hide();
+    comeBack();
+    QVERIFY(table->isVisible());
+    QVERIFY(fillDialog->isVisible());
+    QVERIFY(!diagram->isVisible());
+    QCOMPARE(table->pos(), QPoint(60, 70));
+    qobject_cast<QDialog*>(fillDialog)->reject();
+    guard_->onModal = nullptr;
+    guard_->closed.clear();
+    QVERIFY(boxes_->boxes.empty());
+  }
+
+  // Where the icon is refused, the program's windows stay as they are.
+  void aRefusedIconHidesNoWindow() {
+    dlg_->TrayIcon()->SetService([](bool) { return false; });
+    StatesWindow* table = OpenTable();
+    QVERIFY(table != nullptr);
+    dlg_->SendCommand(rid::kHide);
+    Settle();
+    QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+    boxes_->boxes.clear();
+    QVERIFY(table->isVisible());
+    QVERIFY(dlg_->Window()->isVisible());
+  }
+
+  // A window first shown goes beside the calculation window where the work
+  // area has room and no other window of the program is: right, left,
+  // below, above, frame to frame; else cascaded a title bar down from its
+  // corner, kept on the work area.
+  void aNewWindowGoesBesideTheMainOne_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QList<QRect>>("others");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("where");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint o = area.topLeft();
+    QTest::newRow("right") << QRect(o + QPoint(10, 10), QSize(200, 150)) << QList<QRect>{} << QSize(300, 200)
+                           << QStringLiteral("right");
+    QTest::newRow("left, the right taken")
+        << QRect(o + QPoint(320, 10), QSize(150, 150)) << QList<QRect>{QRect(o + QPoint(480, 10), QSize(100, 100))}
+        << QSize(280, 200) << QStringLiteral("left");
+    QTest::newRow("below, no room beside") << QRect(o + QPoint(100, 10), QSize(area.width() - 200, 150))
+                                           << QList<QRect>{} << QSize(300, 200) << QStringLiteral("below");
+    QTest::newRow("above") << QRect(o + QPoint(100, area.height() - 170), QSize(area.width() - 200, 150))
+                           << QList<QRect>{} << QSize(300, 200) << QStringLiteral("above");
+    QTest::newRow("cascaded, on the work area")
+        << QRect(o + QPoint(100, 100), QSize(area.width() - 200, area.height() - 200)) << QList<QRect>{}
+        << QSize(area.width() - 100, 300) << QStringLiteral("cascade");
+  }
+  void aNewWindowGoesBesideTheMainOne() {
+    QFETCH(QRect, main);
+    QFETCH(QList<QRect>, others);
+    QFETCH(QSize, size);
+    QFETCH(QString, where);
+    QWidget mainWindow;
+    mainWindow.setGeometry(main);
+    mainWindow.show();
+    std::vector<std::unique_ptr<QWidget>> shown;
+    for (const QRect& place : others) {
+      shown.push_back(std::make_unique<QWidget>());
+      shown.back()->setGeometry(place);
+      shown.back()->show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QWidget window;
+    window.resize(size);
+    std::vector<QWidget*> programs;
+    for (const auto& other : shown) programs.push_back(other.get());
+    PlaceBeside(&window, &mainWindow, programs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect frame = mainWindow.frameGeometry();
+    const QRect placed = window.frameGeometry();
+    const QRect area = mainWindow.screen()->availableGeometry();
+    QVERIFY2(area.contains(placed), qPrintable(where));
+    if (where == QStringLiteral("right")) {
+      QCOMPARE(placed.topLeft(), QPoint(frame.right() + 1, frame.top()));
+    } else if (where == QStringLiteral("left")) {
+      QCOMPARE(placed.topRight(), QPoint(frame.left() - 1, frame.top()));
+    } else if (where == QStringLiteral("below")) {
+      QCOMPARE(placed.topLeft(), QPoint(frame.left(), frame.bottom() + 1));
+    } else if (where == QStringLiteral("above")) {
+      QCOMPARE(placed.bottomLeft(), QPoint(frame.left(), frame.top() - 1));
+    } else {
+      QCOMPARE(placed.top(), frame.top() + 24);  // no title bar offscreen: the least step
+      QCOMPARE(placed.right(), area.right());
+    }
   }
 
   void menuPromptsFollowThePointerAndTheKeys() {

@@ -16,9 +16,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStringList>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
@@ -237,6 +239,28 @@ class WindowLookTest : public QObject {
     const int screen = dlg_->Window()->screen()->availableGeometry().width();
     QVERIFY2(width >= std::min(caption, screen),
              qPrintable(QStringLiteral("box %1 wide, caption needs %2").arg(width).arg(caption)));
+    guard_->closed.clear();  // the box was expected
+  }
+
+  // A range error's warning icon is drawn for the box's screen: as many
+  // pixels as its size times the scale, not a 1x picture blown up.
+  void aRangeErrorsIconIsSharpAtTheScale() {
+    QPixmap icon;
+    qreal boxRatio = 0;
+    int iconSize = 0;
+    guard_->onModal = [&](QDialog* box) {
+      boxRatio = box->devicePixelRatio();
+      iconSize = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+      if (auto* message = qobject_cast<QMessageBox*>(box)) icon = message->iconPixmap();
+      box->reject();
+    };
+    TypeAndEnter(rid::kEditTemperature, QStringLiteral("500"));
+    QTRY_VERIFY(boxRatio > 0);
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.devicePixelRatio(), boxRatio);
+    QCOMPARE(icon.width(), qRound(iconSize * boxRatio));
+    // Drawn, not empty: the middle of the sign has ink.
+    QVERIFY(icon.toImage().pixelColor(icon.width() / 2, icon.height() * 3 / 5).alpha() > 0);
     guard_->closed.clear();  // the box was expected
   }
 

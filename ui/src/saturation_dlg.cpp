@@ -23,6 +23,7 @@
 #include "platform/window_state.h"
 #include "states/states_model.h"
 #include "states/states_window.h"
+#include "ui/program_windows.h"
 #include "ui/resource_ids.h"
 
 namespace {
@@ -240,18 +241,44 @@ void CSaturationDlg::OnCopyResults() {
 
 void CSaturationDlg::OnUpdateCopyResults(CCmdUI* ui) { ui->Enable(m_last.has_value()); }
 
-// One table per run, over the window: it starts in the window's units and
-// keeps its own choice afterwards.
+namespace {
+
+void BringUp(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+// One table per run, a window of its own beside this one: it starts in the
+// window's units and keeps its own choice afterwards. Without a parent, it
+// goes in OnDestroy.
 void CSaturationDlg::OnStatesTable() {
-  if (!m_statesWindow) m_statesWindow = new StatesWindow(m_states, m_temperatureUnit, m_pressureUnit, Window());
-  m_statesWindow->show();
-  m_statesWindow->raise();
-  m_statesWindow->activateWindow();
+  if (!m_statesWindow) {
+    m_statesWindow = new StatesWindow(m_states, m_temperatureUnit, m_pressureUnit, nullptr);
+    PlaceBeside(m_statesWindow, Window(), OtherWindows());
+  }
+  BringUp(m_statesWindow);
+}
+
+std::vector<QWidget*> CSaturationDlg::OtherWindows() const {
+  std::vector<QWidget*> windows;
+  if (m_statesWindow) windows.push_back(m_statesWindow);
+  if (DiagramWindow* diagram = Diagram()) windows.push_back(diagram->Widget());
+  return windows;
 }
 
 void CSaturationDlg::OnDiagram() {
+  const bool made = Diagram() != nullptr;
   QString error;
-  if (!m_diagram.Show(Window(), &error)) MessageBox(error);
+  QWidget* diagram = m_diagram.Make(&error);
+  if (diagram == nullptr) {
+    MessageBox(error);
+    return;
+  }
+  if (!made) PlaceBeside(diagram, Window(), OtherWindows());
+  BringUp(diagram);
 }
 
 // --- notification area and calculator -------------------------------------
@@ -271,6 +298,8 @@ void CSaturationDlg::OnHide() {
       MessageBox(QStringLiteral("Ошибка добавления пиктограммы!"));
       return;
     }
+    // The program's other windows go too, and come back with this one.
+    m_hiddenWindows.HideOthers(OtherWindows());
     ShowWindowAndWait(window, ShowCmd::Minimize);
     if (window) ShowWindowAndWait(window, ShowCmd::Hide);
   });
@@ -283,6 +312,8 @@ void CSaturationDlg::OnRestore() {
 void CSaturationDlg::Restore(const QPointer<QWidget>& window) {
   if (!window) return;
   const WindowChangeScope changing;
+  // The others first, without the focus: this window then comes above them.
+  m_hiddenWindows.ShowAgain();
   // Shown first in the normal state rather than iconic, so that a failure
   // message below has a window to stand over.
   ShowWindowAndWait(window, ShowCmd::Restore);
@@ -318,6 +349,10 @@ void CSaturationDlg::OnBroughtForward() {
 void CSaturationDlg::OnDestroy() {
   m_trayIcon.reset();
   m_trayMenu = nullptr;
+  // The windows of their own go with this one; the table before the model
+  // it shows, which this window owns.
+  delete m_statesWindow.data();
+  m_diagram.Destroy();
   CModelessMain::OnDestroy();
 }
 

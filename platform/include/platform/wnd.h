@@ -19,6 +19,12 @@ class QKeyEvent;
 class QMenu;
 class WindowHook;
 
+// Whether a modal box stands over window: one modal to the whole program, or
+// one modal to window itself (or to a window it owns). A box modal to
+// another top-level window of the program (a dialog over the table of
+// states) leaves it free.
+bool IsBlockedByModal(const QWidget* window);
+
 class CWnd : public CCmdTarget {
  public:
   CWnd();

@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QChart>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -265,32 +266,32 @@ void DiagramWidget::UpdateDescription() {
 
 bool DiagramWidget::Save(const QString& path, QString* error) { return SaveWidgetPicture(charts_, path, error); }
 
-void DiagramWidget::SaveAndReport(const QString& path) {
+bool DiagramWidget::SaveAndReport(const QString& path) {
   QString reason;
-  if (Save(path, &reason)) return;
+  if (Save(path, &reason)) return true;
   auto* box = new QMessageBox(
       QMessageBox::Warning, windowTitle(),
       QStringLiteral("Не удалось сохранить диаграмму в файл «%1»: %2.").arg(QDir::toNativeSeparators(path), reason),
       QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
+  return false;
 }
 
+// The next dialog offers the name and the type last chosen, in the folder of
+// the last picture saved: a folder where saving failed is not offered again.
 void DiagramWidget::AskAndSave() {
   const QString png = QStringLiteral("PNG (*.png)");
   const QString svg = QStringLiteral("SVG (*.svg)");
-  if (lastPath_.isEmpty())
-    lastPath_ = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
-                    .filePath(QStringLiteral("диаграмма.png"));
-  QString filter = lastPath_.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ? svg : png;
-  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить диаграмму"), lastPath_,
-                                              png + QStringLiteral(";;") + svg, &filter);
+  QString filter = lastName_.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ? svg : png;
+  QString path =
+      AskSaveFileName(this, QStringLiteral("Сохранить диаграмму"), folder_.Start(), lastName_, {png, svg}, &filter);
   if (path.isEmpty()) return;
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
     path += filter == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
-  lastPath_ = path;
-  SaveAndReport(path);
+  lastName_ = QFileInfo(path).fileName();
+  if (SaveAndReport(path)) folder_.Succeeded(path);
 }
 
 void DiagramWidget::changeEvent(QEvent* event) {

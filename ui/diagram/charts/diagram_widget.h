@@ -9,11 +9,13 @@
 #include <QDialog>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QStandardPaths>
 #include <QString>
 
 #include <optional>
 
 #include "diagram/diagram_window.h"
+#include "files/save_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -51,8 +53,8 @@ class DiagramWidget final : public QDialog, public DiagramWindow {
   // Writes the two charts to path (see SaveWidgetPicture).
   bool Save(const QString& path, QString* error);
   // As «Сохранить…» does after its file dialog: on failure a message box
-  // (window-modal, not waited for) names the file and the reason.
-  void SaveAndReport(const QString& path);
+  // (window-modal, not waited for) names the file and the reason. True when saved.
+  bool SaveAndReport(const QString& path);
 
   // What the window shows, for tests.
   SaturationChartView* TsView() const { return tsView_; }
@@ -87,5 +89,6 @@ class DiagramWidget final : public QDialog, public DiagramWindow {
   QScatterSeries* ptPoint_ = nullptr;
   QLabel* readout_ = nullptr;
   QPushButton* save_ = nullptr;
-  QString lastPath_;
+  QString lastName_ = QStringLiteral("диаграмма.png");
+  SaveFolder folder_{QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)};
 };

@@ -60,9 +60,23 @@ DiagramWindow* LoadDiagramWindow(QWidget* parent, QString* error) {
   return window;
 }
 
-DiagramHost::~DiagramHost() {
-  // A window with a parent goes with it; one without is ours.
-  if (widget_ && !widget_->parent()) delete window_;
+DiagramHost::~DiagramHost() { Destroy(); }
+
+// A window with a parent goes with it; one without is ours.
+void DiagramHost::Destroy() {
+  if (!widget_ || widget_->parent()) return;
+  delete window_;
+  window_ = nullptr;
+}
+
+QWidget* DiagramHost::Make(QString* error) {
+  if (!widget_) {
+    window_ = LoadDiagramWindow(nullptr, error);
+    if (!window_) return nullptr;
+    widget_ = window_->Widget();
+    window_->SetState(state_);
+  }
+  return widget_;
 }
 
 bool DiagramHost::Show(QWidget* parent, QString* error) {

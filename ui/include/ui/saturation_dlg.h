@@ -9,12 +9,14 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "diagram/diagram_loader.h"
 #include "engine/state.h"
 #include "frame/modeless_main.h"
 #include "platform/tray.h"
 #include "states/states_window.h"
+#include "ui/program_windows.h"
 
 class QMenu;
 class StatesModel;
@@ -83,6 +85,8 @@ class CSaturationDlg : public CModelessMain {
   // given: the input is one the user gave (the fields were read whole), not
   // the value the window held when a read failed.
   void Calculate(bool given);
+  // The windows of its own the program opens beside this one (the table, the diagram).
+  std::vector<QWidget*> OtherWindows() const;
   // The state last calculated follows a unit change as the window's own values do.
   void ReexpressLastPressure(const QString& from);
   void ReexpressLastTemperature(const QString& from);
@@ -103,8 +107,9 @@ class CSaturationDlg : public CModelessMain {
   };
   std::optional<Result> m_last;
   StatesModel* m_states = nullptr;        // owned by the window
-  QPointer<StatesWindow> m_statesWindow;  // made when first asked for
+  QPointer<StatesWindow> m_statesWindow;  // made when first asked for; ours, no parent
   DiagramHost m_diagram;                  // its module is loaded when first shown
+  HiddenWindows m_hiddenWindows;          // the others, while this one is in the notification area
   std::unique_ptr<NotifyIcon> m_trayIcon;
   QMenu* m_trayMenu = nullptr;  // owned by the window
 };

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -24,6 +27,17 @@ namespace {
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString FieldName(SeriesField field) { return FromUtf8(SeriesFieldName(field)); }
+
+// Wide enough for the whole title in the title bar: Qt cannot know the
+// decoration's font, so the title font (bold, as title bars mostly draw it),
+// with an ellipsis more, and room for the window manager's icon, close button
+// and margins, about a title-bar height each.
+int TitleWidth(const QString& title) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(title + QStringLiteral("…")) + 4 * (metrics.height() + 6);
+}
 
 QLineEdit* NumberEdit(QWidget* parent, SeriesField field) {
   auto* edit = new QLineEdit(parent);
@@ -95,6 +109,13 @@ FillDialog::FillDialog(StatesModel* model, QWidget* parent)
   layout->addWidget(sizeBox);
   layout->addWidget(spacingBox);
   layout->addWidget(buttons);
+  // A dialog: a title and a close button, no minimise or maximise (nor a
+  // size of its own to maximise to: fixed at its layout's).
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addItem(
+      new QSpacerItem(TitleWidth(windowTitle()) - layout->contentsMargins().left() - layout->contentsMargins().right(),
+                      0, QSizePolicy::Minimum, QSizePolicy::Minimum));
 
   setTabOrder(temperature_, pressure_);
   setTabOrder(pressure_, unit_);

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -26,6 +25,7 @@
 
 #include "engine/units.h"
 #include "export/table_export.h"
+#include "files/save_dialog.h"
 #include "states/fill_dialog.h"
 #include "states/states_csv.h"
 #include "states/states_model.h"
@@ -87,6 +87,10 @@ StatesWindow::StatesWindow(StatesModel* model, const QString& temperatureUnit, c
       clear_(new QPushButton(QStringLiteral("&Очистить"), this)),
       save_(new QPushButton(QStringLiteral("&Сохранить…"), this)) {
   setWindowTitle(QStringLiteral("Таблица состояний"));
+  // A window, not a dialog: X11 window managers keep a dialog (even one
+  // without a parent) above every window of its program.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
   model_->SetUnits(temperatureUnit, pressureUnit);
 
   auto* units = new QHBoxLayout;
@@ -249,10 +253,8 @@ void StatesWindow::OnCopy() {
 void StatesWindow::OnClear() { model_->Clear(); }
 
 void StatesWindow::OnSave() {
-  const QString folder = folder_.isEmpty() ? QDir::homePath() : folder_;
-  const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить таблицу"),
-                                                      QDir(folder).filePath(QStringLiteral("состояния.csv")),
-                                                      QStringLiteral("CSV (*.csv)"));
+  const QString chosen = AskSaveFileName(this, QStringLiteral("Сохранить таблицу"), folder_.Start(),
+                                         QStringLiteral("состояния.csv"), {QStringLiteral("CSV (*.csv)")});
   if (chosen.isEmpty()) return;
   const QString path = CsvFileName(chosen);
   // The file dialog asked about the name as typed, not with the suffix added.
@@ -267,7 +269,7 @@ void StatesWindow::OnSave() {
     ShowSaveFault(path, why);
     return;
   }
-  folder_ = QFileInfo(path).absolutePath();
+  folder_.Succeeded(path);
 }
 
 void StatesWindow::ShowSaveFault(const QString& path, const QString& why) {

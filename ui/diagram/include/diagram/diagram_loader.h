@@ -39,6 +39,12 @@ class DiagramHost {
   // time (and again if it was deleted). False, with *error, when the module
   // cannot be loaded.
   bool Show(QWidget* parent, QString* error);
+  // The window's widget, made first (a window of its own, with no parent, that
+  // the host deletes) if there is none; not shown. Null, with *error, when the
+  // module cannot be loaded.
+  QWidget* Make(QString* error);
+  // Deletes the window if it is the host's own; the state stays.
+  void Destroy();
   // Cheap before the window exists: the state is kept and handed over later.
   void SetState(std::optional<DiagramState> state);
   // The window, or null until it is made (or after it was deleted).

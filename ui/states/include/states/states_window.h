@@ -1,6 +1,6 @@
 #pragma once
 
-// «Таблица состояний»: a tool window over the calculation window showing the
+// «Таблица состояний»: a window of its own beside the calculation window showing the
 // model's rows in units of its own choice, filled with series, copied to the
 // clipboard and saved as CSV. Closing it (Esc) hides it; the rows stay in
 // the model, which outlives the window.
@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <vector>
+
+#include "files/save_dialog.h"
 
 class QComboBox;
 class QPushButton;
@@ -50,5 +52,5 @@ class StatesWindow : public QDialog {
   QPushButton* clear_;
   QPushButton* save_;
   FillDialog* fillDialog_ = nullptr;
-  QString folder_;  // where the last table was saved
+  SaveFolder folder_;  // where the last table was saved
 };
