@@ -6,6 +6,7 @@
 // the window is read with xprop and xwininfo, not from the program.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -46,6 +47,33 @@ QString WindowDesktop(WId id) {
       .section(u'=', 1)
       .trimmed();
 }
+
+// The key presses and releases Qt hands to the application's objects, each
+// with its object, briefly: a key that does not arrive is then told apart
+// from one that went elsewhere or came with a modifier. (Xlib's names for the
+// event types are macros here.)
+#pragma push_macro("KeyPress")
+#pragma push_macro("KeyRelease")
+#undef KeyPress
+#undef KeyRelease
+class KeyEventLog : public QObject {
+ public:
+  QStringList lines;
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    lines << QStringLiteral("%1 %2 %3 (modifiers 0x%4)")
+                 .arg(QString::fromLatin1(receiver->metaObject()->className()),
+                      event->type() == QEvent::KeyPress ? QStringLiteral("press") : QStringLiteral("release"),
+                      key->text().isEmpty() ? QStringLiteral("0x%1").arg(key->key(), 0, 16) : key->text())
+                 .arg(static_cast<int>(key->modifiers()), 0, 16);
+    return false;
+  }
+};
+#pragma pop_macro("KeyRelease")
+#pragma pop_macro("KeyPress")
 
 }  // namespace
 
@@ -436,6 +464,8 @@ class RestoreCyclesTest : public QObject {
     const auto focused = [this] {
       return Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong() == Id();
     };
+    KeyEventLog keys;
+    qApp->installEventFilter(&keys);
     for (int cycle = 1; cycle <= kCycles; ++cycle) {
       const QPoint place = Place();
       Hide();
@@ -467,10 +497,20 @@ class RestoreCyclesTest : public QObject {
         QTest::qWait(20);
       }
       // Real keys, where the X server sends them.
+      keys.lines.clear();
       QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("7")}));
       QVERIFY2(WaitFor([&] { return edit->text() == text + u'7'; }),
+               // What tells where the key went first: Qt Test cuts long messages.
                qPrintable(
-                   QStringLiteral("cycle %1: the field reads '%2'; %3").arg(cycle).arg(edit->text(), FocusReport())));
+                   QStringLiteral("cycle %1: the field reads '%2' (cursor at %3); the key events Qt gave "
+                                  "out: %4; %5; Qt's modifiers 0x%6; %7")
+                       .arg(cycle)
+                       .arg(edit->text())
+                       .arg(edit->cursorPosition())
+                       .arg(keys.lines.isEmpty() ? QStringLiteral("none") : keys.lines.join(QStringLiteral("; ")),
+                            KeyboardReport())
+                       .arg(static_cast<int>(QGuiApplication::queryKeyboardModifiers()), 0, 16)
+                       .arg(FocusReport())));
       QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")}));
       QVERIFY(WaitFor([&] { return edit->text() == text; }));
     }

@@ -64,6 +64,33 @@ bool IndicatorOn(const char* name) {
   return on;
 }
 
+QString KeyboardReport() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return QStringLiteral("no display");
+  QStringList down;
+  char keys[32] = {};
+  XQueryKeymap(display, keys);
+  for (int code = 0; code < 256; ++code)
+    if (keys[code / 8] & (1 << (code % 8))) {
+      const KeySym sym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0);
+      const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
+      down << (name ? QString::fromLatin1(name) : QString::number(code));
+    }
+  XkbStateRec state{};
+  XkbGetState(display, XkbUseCoreKbd, &state);
+  const int grab = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (grab == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+  XCloseDisplay(display);
+  return QStringLiteral("keys down [%1], XKB modifiers 0x%2 locked 0x%3 group %4, keyboard %5")
+      .arg(down.join(u' '))
+      .arg(state.mods, 0, 16)
+      .arg(state.locked_mods, 0, 16)
+      .arg(state.group)
+      .arg(grab == GrabSuccess      ? QStringLiteral("free")
+           : grab == AlreadyGrabbed ? QStringLiteral("grabbed by a client")
+                                    : QStringLiteral("not grabbable (%1)").arg(grab));
+}
+
 // Where the tray shows our icon: the program's small viewable window.
 QRect TrayIconOnScreen() {
   const QStringList ids =

@@ -31,6 +31,11 @@ bool ManagerRuns();
 // An XKB indicator ("Num Lock", "Caps Lock") as the server has it, asked on a
 // connection of the probe's own.
 bool IndicatorOn(const char* name);
+// The keyboard as the server has it, asked on a connection of the probe's
+// own: the keys held down, XKB's modifiers and group, and whether a client
+// holds the keyboard grabbed (a grab of the probe's own is tried and let go
+// at once, which moves the focus for that moment: for failure reports only).
+QString KeyboardReport();
 // The windows that hold a client window, up to (not including) the root: a
 // window manager's frame among them.
 QList<WId> FrameChain(WId id);
