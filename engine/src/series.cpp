@@ -14,8 +14,6 @@ using Result = std::variant<std::vector<double>, SeriesError>;
 
 std::string Quoted(SeriesField field) { return "«" + std::string(SeriesFieldName(field)) + "»"; }
 
-SeriesError Fault(SeriesField field, std::string message) { return {field, std::move(message)}; }
-
 std::optional<SeriesError> CheckEnd(const SeriesRequest& r, double value, SeriesField field) {
   std::string message;
   const RangeReporter keep = [&message](const std::string& m) { message = m; };
@@ -23,7 +21,7 @@ std::optional<SeriesError> CheckEnd(const SeriesRequest& r, double value, Series
                                                         : CheckTemperatureRange(value, r.unit, keep);
   if (inRange) return std::nullopt;
   if (message.empty()) message = "Неизвестная единица измерения.";
-  return Fault(field, "Поле " + Quoted(field) + ": " + message);
+  return SeriesFault(field, message);
 }
 
 // How many whole steps fit between the ends; a last step that falls a hair
@@ -129,10 +127,9 @@ bool RoundReadably(std::vector<double>& values) {
 }
 
 SeriesError TooDense(SeriesField field) {
-  return Fault(field, "Поле " + Quoted(field) +
-                          (field == SeriesField::Step ? ": шаг слишком мал" : ": точек слишком много") +
-                          " для этих концов: соседние значения совпали бы в " + std::to_string(kShownDigits) +
-                          " значащих цифрах.");
+  return SeriesFault(field, std::string(field == SeriesField::Step ? "шаг слишком мал" : "точек слишком много") +
+                                " для этих концов: соседние значения совпали бы в " + std::to_string(kShownDigits) +
+                                " значащих цифрах.");
 }
 
 // from + i * step (or from * step^i) up to, not past, the far end, which
@@ -140,17 +137,15 @@ SeriesError TooDense(SeriesField field) {
 // the ends and the step; by a factor, readable significant digits.
 Result ByStep(const SeriesRequest& r) {
   const bool log = r.spacing == Spacing::Logarithmic;
-  if (!(r.step > 0))
-    return Fault(SeriesField::Step, "Поле " + Quoted(SeriesField::Step) + ": шаг должен быть больше нуля.");
+  if (!(r.step > 0)) return SeriesFault(SeriesField::Step, "шаг должен быть больше нуля.");
   if (log && !(r.step > 1))
-    return Fault(SeriesField::Step, "Поле " + Quoted(SeriesField::Step) +
-                                        ": при логарифмической шкале шаг — множитель, он должен быть больше 1.");
+    return SeriesFault(SeriesField::Step, "при логарифмической шкале шаг — множитель, он должен быть больше 1.");
   const double span = log ? std::log(r.to / r.from) / std::log(r.step) : (r.to - r.from) / r.step;
   const double steps = WholeSteps(span);
   // Steps, plus the first value, plus the far end when no step lands on it.
   if (!(steps + 2 <= static_cast<double>(kMaxSeriesCount) + 1) || !std::isfinite(span))
-    return Fault(SeriesField::Step, "Поле " + Quoted(SeriesField::Step) + ": шаг слишком мал, точек было бы больше " +
-                                        std::to_string(kMaxSeriesCount) + ".");
+    return SeriesFault(SeriesField::Step,
+                       "шаг слишком мал, точек было бы больше " + std::to_string(kMaxSeriesCount) + ".");
   const int decimals = std::max({Decimals(r.from), Decimals(r.to), Decimals(r.step)});
   const auto readable = [log, decimals](double x) {
     return log ? RoundToSignificant(x, kReadableDigits) : RoundToDecimals(x, decimals);
@@ -173,8 +168,8 @@ Result ByStep(const SeriesRequest& r) {
   else
     values.push_back(r.to);
   if (static_cast<std::int64_t>(values.size()) > kMaxSeriesCount)
-    return Fault(SeriesField::Step, "Поле " + Quoted(SeriesField::Step) + ": шаг слишком мал, точек было бы больше " +
-                                        std::to_string(kMaxSeriesCount) + ".");
+    return SeriesFault(SeriesField::Step,
+                       "шаг слишком мал, точек было бы больше " + std::to_string(kMaxSeriesCount) + ".");
   values.front() = r.from;
   if (log) {
     if (!RoundReadably(values)) return TooDense(SeriesField::Step);
@@ -187,8 +182,8 @@ Result ByStep(const SeriesRequest& r) {
 
 Result ByCount(const SeriesRequest& r) {
   if (r.count < kMinSeriesCount || r.count > kMaxSeriesCount)
-    return Fault(SeriesField::Count, "Поле " + Quoted(SeriesField::Count) + ": от " + std::to_string(kMinSeriesCount) +
-                                         " до " + std::to_string(kMaxSeriesCount) + " точек.");
+    return SeriesFault(SeriesField::Count,
+                       "от " + std::to_string(kMinSeriesCount) + " до " + std::to_string(kMaxSeriesCount) + " точек.");
   const bool log = r.spacing == Spacing::Logarithmic;
   const auto n = static_cast<std::size_t>(r.count);
   const double last = static_cast<double>(n - 1);
@@ -207,6 +202,10 @@ Result ByCount(const SeriesRequest& r) {
 }
 
 }  // namespace
+
+SeriesError SeriesFault(SeriesField field, std::string reason) {
+  return {field, "Поле " + Quoted(field) + ": " + reason, std::move(reason)};
+}
 
 std::string_view SeriesFieldName(SeriesField field) {
   switch (field) {
@@ -228,11 +227,11 @@ Result MakeSeries(const SeriesRequest& r) {
   if (auto fault = CheckEnd(r, r.from, SeriesField::From)) return *fault;
   if (auto fault = CheckEnd(r, r.to, SeriesField::To)) return *fault;
   if (r.from > r.to)
-    return Fault(SeriesField::To, "Поле " + Quoted(SeriesField::To) + ": конец ряда меньше его начала (" +
-                                      FormatShown(r.to) + " < " + FormatShown(r.from) + ").");
+    return SeriesFault(SeriesField::To,
+                       "конец ряда меньше его начала (" + FormatShown(r.to) + " < " + FormatShown(r.from) + ").");
   if (r.spacing == Spacing::Logarithmic && !(r.from > 0))
-    return Fault(SeriesField::Spacing, "Поле " + Quoted(SeriesField::Spacing) +
-                                           ": логарифмическая шкала не проходит через ноль, начало ряда должно быть "
-                                           "больше нуля.");
+    return SeriesFault(SeriesField::Spacing,
+                       "логарифмическая шкала не проходит через ноль, начало ряда должно быть "
+                       "больше нуля.");
   return r.by == SeriesBy::Step ? ByStep(r) : ByCount(r);
 }

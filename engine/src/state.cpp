@@ -182,16 +182,22 @@ char* WriteShown(char* out, double value) {
   return out;
 }
 
-std::optional<double> ParseNumber(std::string_view text) {
+std::optional<std::string_view> NumberText(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return std::nullopt;
-  const std::size_t last = text.find_last_not_of(" \t");
-  std::string_view number = text.substr(first, last - first + 1);
+  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
   // from_chars takes no leading "+"; a second sign after it is still refused.
-  if (number.front() == '+') {
-    number.remove_prefix(1);
-    if (number.empty() || number.front() == '-' || number.front() == '+') return std::nullopt;
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
   }
+  return text;
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+  const std::optional<std::string_view> trimmed = NumberText(text);
+  if (!trimmed) return std::nullopt;
+  const std::string_view number = *trimmed;
   double value = 0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
   if (result.ec != std::errc{} || result.ptr != number.data() + number.size()) return std::nullopt;

@@ -74,13 +74,10 @@ Failure Calculated(const std::string& message) {
   return Failure{message.empty() ? std::string("Неизвестная единица измерения.") : message};
 }
 
-// The engine names the fill dialog's field ("Поле «До»: …"); a terminal user
-// typed an option, so the option stands in the field's place.
+// A terminal user typed an option, not the fill dialog's field: the option
+// names the fault.
 std::string SeriesFaultMessage(const SeriesError& fault) {
-  const std::string field = "Поле «" + std::string(SeriesFieldName(fault.field)) + "»: ";
-  std::string_view message = fault.message;
-  if (message.starts_with(field)) message.remove_prefix(field.size());
-  return std::string(SeriesOption(fault.field)) + ": " + std::string(message);
+  return std::string(SeriesOption(fault.field)) + ": " + fault.reason;
 }
 
 void WriteLine(Output& err, std::string_view message) {

@@ -124,19 +124,6 @@ std::optional<Option> FirstGiven(const Options& given, std::initializer_list<Opt
   return std::nullopt;
 }
 
-// The text as ParseNumber reads it: blanks around it skipped, a leading "+"
-// dropped (from_chars takes none); nothing for a text of blanks or a second sign.
-std::optional<std::string_view> NumberText(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return std::nullopt;
-  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
-  }
-  return text;
-}
-
 // A well-formed number that T cannot hold (1e309, a 20-digit count): out of
 // range, which a user fixes otherwise than a typing slip.
 template <typename T>

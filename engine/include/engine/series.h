@@ -34,7 +34,8 @@ struct SeriesRequest {
 
 struct SeriesError {
   SeriesField field;
-  std::string message;  // Russian, names the field
+  std::string message;  // Russian, names the field (as the fill dialog shows it)
+  std::string reason;   // the same without the field's name, for a caller that names it otherwise
 };
 
 inline constexpr std::int64_t kMinSeriesCount = 2;
@@ -50,5 +51,7 @@ inline constexpr std::int64_t kMaxSeriesCount = 1000000;
 // significant digits (what the window shows) is refused.
 std::variant<std::vector<double>, SeriesError> MakeSeries(const SeriesRequest& request);
 
+// A fault of field: its message is the reason under the field's name.
+SeriesError SeriesFault(SeriesField field, std::string reason);
 // The fields' names in the messages.
 std::string_view SeriesFieldName(SeriesField field);

@@ -50,3 +50,6 @@ char* WriteShown(char* out, double value);
 // hexadecimal, inf or nan); nothing for anything else or a value too large
 // for a double.
 std::optional<double> ParseNumber(std::string_view text);
+// The number's own text as ParseNumber reads it: blanks around it skipped, a
+// leading "+" dropped; nothing for a text of blanks or a second sign.
+std::optional<std::string_view> NumberText(std::string_view text);

@@ -190,10 +190,9 @@ std::optional<SeriesError> StatesModel::Fill(const SeriesRequest& request) {
   const auto& values = std::get<std::vector<double>>(series);
   const bool byStep = request.by == SeriesBy::Step;
   if (values.size() > static_cast<std::size_t>(kMaxRows) - rows_.size())
-    return SeriesError{byStep ? SeriesField::Step : SeriesField::Count,
-                       "Поле «" + std::string(SeriesFieldName(byStep ? SeriesField::Step : SeriesField::Count)) +
-                           "»: в таблице может быть не больше " + std::to_string(kMaxRows) + " строк, в ней уже " +
-                           std::to_string(rows_.size()) + "."};
+    return SeriesFault(byStep ? SeriesField::Step : SeriesField::Count,
+                       "в таблице может быть не больше " + std::to_string(kMaxRows) + " строк, в ней уже " +
+                           std::to_string(rows_.size()) + ".");
   // MakeSeries has checked the unit against the variable.
   const Unit unit = *FindUnit(request.unit, request.variable);
   if (request.variable == Variable::Pressure)
